@@ -1,0 +1,10 @@
+#include "wirehub.h"
+
+ConnectParam::~ConnectParam() = default;
+
+Wirehub::Wirehub()
+    : QObject(nullptr)
+{
+}
+
+Wirehub::~Wirehub() = default;
