@@ -1,0 +1,3 @@
+#include "axoregiondata.h"
+
+AXORegionData::~AXORegionData() = default;
