@@ -19,6 +19,8 @@ public:
 class WIREHUB_EXPORT RTUConnectParam : public ConnectParam
 {
 public:
+    ~RTUConnectParam() override;
+
     QString portName; // device path as the operating system opens it
     int baudRate = 115200;
     QChar parity = QLatin1Char('N'); // 'N', 'E' or 'O'
@@ -29,6 +31,8 @@ public:
 class WIREHUB_EXPORT TCPConnectParam : public ConnectParam
 {
 public:
+    ~TCPConnectParam() override;
+
     QString ip;
     int port = 502;
     int timeout = 3000; // response timeout in milliseconds
@@ -37,6 +41,8 @@ public:
 class WIREHUB_EXPORT PassThroughTCPConnectParam : public ConnectParam
 {
 public:
+    ~PassThroughTCPConnectParam() override;
+
     QString ip; // address of the serial gateway
     int port = 502;
     int timeout = 3000; // response timeout in milliseconds

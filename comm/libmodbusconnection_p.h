@@ -1,0 +1,51 @@
+#pragma once
+
+// What ModbusRTU and ModbusTCP share: opening a libmodbus context, running
+// one request on it and closing it, with the fixed standard-error lines.
+
+#include "wirehub.h"
+
+#include <modbus/modbus.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace LibmodbusConnection {
+
+// The response timeout as libmodbus takes it: whole seconds plus the rest in
+// microseconds, the latter always below one second.
+void setResponseTimeout(modbus_t *context, int milliseconds);
+
+// Steps 2 to 6 of connecting, given a freshly created context (or null).
+bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int deviceId, int timeoutMs);
+
+void close(modbus_t *&context);
+
+// Runs request() for the given unit. noContextLine and failurePrefix are the
+// connection's fixed texts; failurePrefix is followed by libmodbus's error text.
+template<typename Request>
+int run(Wirehub &connection, modbus_t *context, int slave, const char *noContextLine, const char *failurePrefix,
+        Request request)
+{
+    if (!context) {
+        std::fputs(noContextLine, stderr);
+        return -1;
+    }
+    // libmodbus keeps the previous unit when it refuses one; sending there
+    // would reach the wrong drive.
+    if (modbus_set_slave(context, slave) == -1) {
+        std::fprintf(stderr, "Invalid slave id %d\n", slave);
+        return -1;
+    }
+    const int result = request();
+    const int error = errno;
+    if (slave == 0)
+        return 0;
+    if (result == -1) {
+        std::fprintf(stderr, "%s%s\n", failurePrefix, modbus_strerror(error));
+        connection.disconnect();
+    }
+    return result;
+}
+
+} // namespace LibmodbusConnection

@@ -1,0 +1,78 @@
+#include "modbustcp.h"
+
+#include "libmodbusconnection_p.h"
+
+#include <QDebug>
+
+ModbusTCP::ModbusTCP()
+    : m_param(new TCPConnectParam)
+{
+}
+
+ModbusTCP::~ModbusTCP()
+{
+    if (isConnect())
+        disconnect();
+    qDebug("~ModbusTCP");
+}
+
+CommunicationType ModbusTCP::getCommunicationType() { return TYPE_MODBUS_TCP; }
+
+bool ModbusTCP::connect(ConnectParam *param)
+{
+    const auto *tcp = dynamic_cast<TCPConnectParam *>(param);
+    if (!tcp)
+        return false;
+    return open(*tcp);
+}
+
+bool ModbusTCP::connect() { return open(*m_param); }
+
+bool ModbusTCP::open(const TCPConnectParam &param)
+{
+    if (isConnect())
+        return true;
+    // The connection attempt itself is bounded by libmodbus's default response
+    // timeout (0.5 s); ours is applied only once connected.
+    const QByteArray ip = param.ip.toUtf8();
+    modbus_t *created = modbus_new_tcp(ip.constData(), param.port);
+    return LibmodbusConnection::open(*this, m_context, created, param.deviceId, param.timeout);
+}
+
+bool ModbusTCP::disconnect()
+{
+    LibmodbusConnection::close(m_context);
+    setConnect(false);
+    return true;
+}
+
+int ModbusTCP::write(int slave, int address, int count, const unsigned short *source)
+{
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "",
+                                    [&] { return modbus_write_registers(m_context, address, count, source); });
+}
+
+int ModbusTCP::write(int slave, int address, unsigned short value)
+{
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
+                                    [&] { return modbus_write_register(m_context, address, value); });
+}
+
+int ModbusTCP::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
+                            int readAddress, int readCount, unsigned short *destination)
+{
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
+                                    [&] {
+                                        return modbus_write_and_read_registers(m_context, writeAddress, writeCount,
+                                                                               source, readAddress, readCount,
+                                                                               destination);
+                                    });
+}
+
+int ModbusTCP::read(int slave, int address, int count, unsigned short *destination)
+{
+    return LibmodbusConnection::run(*this, m_context, slave, "Read error no libmodbus context\n", "",
+                                    [&] { return modbus_read_registers(m_context, address, count, destination); });
+}
+
+TCPConnectParam *ModbusTCP::getConnectParam() { return m_param.get(); }

@@ -1,0 +1,162 @@
+#include "passthroughtcpclient.h"
+
+#include "rtutcp/rtutcpcontext.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+namespace {
+Q_LOGGING_CATEGORY(lcComm, "wirehub.comm")
+}
+
+PassThroughTCPClient::PassThroughTCPClient()
+    : m_param(new PassThroughTCPConnectParam)
+{
+}
+
+PassThroughTCPClient::~PassThroughTCPClient()
+{
+    if (isConnect())
+        disconnect();
+    qDebug("~PassThroughServerTCP");
+}
+
+CommunicationType PassThroughTCPClient::getCommunicationType() { return TYPE_PASS_THROUGH_TCP; }
+
+bool PassThroughTCPClient::connect(ConnectParam *param)
+{
+    const auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param);
+    if (!gateway)
+        return false;
+    return open(*gateway);
+}
+
+bool PassThroughTCPClient::connect() { return open(*m_param); }
+
+bool PassThroughTCPClient::open(const PassThroughTCPConnectParam &param)
+{
+    if (isConnect())
+        return true;
+    const QByteArray ip = param.ip.toUtf8();
+    m_context = RtuTcp::Context::create(ip.constData(), param.port);
+    if (!m_context) {
+        std::fprintf(stderr, "Unable to allocate libmodbus context\n");
+        return false;
+    }
+    if (m_context->connect() == -1) {
+        std::fprintf(stderr, "Connection failed: %s\n", m_context->errorText().c_str());
+        disconnect();
+        return false;
+    }
+    setBroadcast(param.deviceId == 0);
+    // No drive answers a broadcast, so waiting long for it only stalls the queue.
+    const int timeoutMs = param.deviceId != 0 ? param.timeout : 100;
+    if (timeoutMs > 0)
+        m_context->setResponseTimeout(static_cast<uint32_t>(timeoutMs / 1000),
+                                      static_cast<uint32_t>((timeoutMs % 1000) * 1000));
+    setConnect(true);
+    return true;
+}
+
+bool PassThroughTCPClient::disconnect()
+{
+    qDebug("disconnect");
+    if (m_context) {
+        m_context->close();
+        m_context.reset();
+    }
+    setConnect(false);
+    return true;
+}
+
+bool PassThroughTCPClient::selectUnit(int slave)
+{
+    // The transport keeps the previous unit when it refuses one; sending there
+    // would reach the wrong drive.
+    if (m_context->setSlave(slave) == -1) {
+        std::fprintf(stderr, "Invalid slave id %d\n", slave);
+        return false;
+    }
+    return true;
+}
+
+// Unit 0 is a broadcast: no reply is expected, so its outcome is not a failure.
+int PassThroughTCPClient::finish(int slave, int result)
+{
+    if (slave == 0)
+        return 0;
+    return result;
+}
+
+int PassThroughTCPClient::write(int slave, int address, int count, const unsigned short *source)
+{
+    if (!m_context) {
+        std::fprintf(stderr, "Write error, no libmodbus context\n");
+        return -1;
+    }
+    if (!selectUnit(slave))
+        return -1;
+    const int result = m_context->writeRegisters(address, count, source);
+    if (slave != 0 && result == -1) {
+        qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
+        std::fprintf(stderr, "Write error, callback error\n");
+        disconnect();
+    }
+    return finish(slave, result);
+}
+
+int PassThroughTCPClient::write(int slave, int address, unsigned short value)
+{
+    if (!m_context) {
+        std::fprintf(stderr, "Write error, no libmodbus context\n");
+        return -1;
+    }
+    if (!selectUnit(slave))
+        return -1;
+    const int result = m_context->writeRegister(address, value);
+    if (slave != 0 && result == -1) {
+        qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
+        std::fprintf(stderr, "Write error, callback error\n");
+        disconnect();
+    }
+    return finish(slave, result);
+}
+
+int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
+                                       int readAddress, int readCount, unsigned short *destination)
+{
+    if (!m_context) {
+        std::fprintf(stderr, "Write error no libmodbus context\n");
+        return -1;
+    }
+    if (!selectUnit(slave))
+        return -1;
+    const int result
+        = m_context->writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
+    if (slave != 0 && result == -1) {
+        std::fprintf(stderr, "Write error %s\n", m_context->errorText().c_str());
+        disconnect();
+    }
+    return finish(slave, result);
+}
+
+int PassThroughTCPClient::read(int slave, int address, int count, unsigned short *destination)
+{
+    if (!m_context) {
+        qCritical("Read region %d error, no libmodbus context", address >> 8);
+        return -1;
+    }
+    if (!selectUnit(slave))
+        return -1;
+    const int result = m_context->readRegisters(address, count, destination);
+    if (slave != 0 && result == -1) {
+        qCDebug(lcComm, "pass-through read failed: %s", m_context->errorText().c_str());
+        std::fprintf(stderr, "Read region %d error, callback error\n", address >> 8);
+        disconnect();
+    }
+    return finish(slave, result);
+}
+
+PassThroughTCPConnectParam *PassThroughTCPClient::getConnectParam() { return m_param.get(); }

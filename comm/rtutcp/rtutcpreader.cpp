@@ -1,0 +1,116 @@
+#include "rtutcpreader.h"
+
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+
+namespace RtuTcp {
+
+namespace {
+
+int64_t nowUs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Waits for the descriptor to become readable; EINTR resumes with the time left.
+int waitReadable(int fd, int64_t timeoutUs)
+{
+    const int64_t deadline = nowUs() + timeoutUs;
+    for (;;) {
+        int64_t left = deadline - nowUs();
+        if (left < 0)
+            left = 0;
+        timespec ts { static_cast<time_t>(left / 1000000), static_cast<long>((left % 1000000) * 1000) };
+        pollfd pfd { fd, POLLIN, 0 };
+        const int ready = ppoll(&pfd, 1, &ts, nullptr);
+        if (ready > 0)
+            return 0;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+// Fills exactly size bytes; the first wait uses firstTimeoutUs, every later
+// one the byte timeout.
+int readExactly(ByteSource &source, uint8_t *buffer, int size, int64_t firstTimeoutUs, const Timeouts &timeouts,
+                int &error)
+{
+    int done = 0;
+    int64_t timeout = firstTimeoutUs;
+    while (done < size) {
+        const ssize_t got = source.receive(buffer + done, static_cast<size_t>(size - done), timeout);
+        if (got < 0) {
+            error = errno;
+            return -1;
+        }
+        if (got == 0) {
+            error = ECONNRESET;
+            return -1;
+        }
+        done += static_cast<int>(got);
+        timeout = timeouts.byteUs;
+    }
+    return 0;
+}
+
+} // namespace
+
+ByteSource::~ByteSource() = default;
+
+ssize_t SocketSource::receive(uint8_t *buffer, size_t size, int64_t timeoutUs)
+{
+    const int64_t deadline = nowUs() + timeoutUs;
+    bool tryNow = !m_waitFirst;
+    m_waitFirst = false;
+    for (;;) {
+        if (tryNow) {
+            const ssize_t got = recv(m_fd, buffer, size, MSG_DONTWAIT);
+            if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return got;
+        }
+        tryNow = true;
+        const int64_t left = deadline - nowUs();
+        if (waitReadable(m_fd, left > 0 ? left : 0) < 0)
+            return -1;
+    }
+}
+
+int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error)
+{
+    if (readExactly(source, reply, 2, timeouts.responseUs, timeouts, error) < 0)
+        return -1;
+    const uint8_t function = reply[1];
+    const int meta = metaLengthAfterFunction(function);
+    if (readExactly(source, reply + 2, meta, timeouts.byteUs, timeouts, error) < 0)
+        return -1;
+    const int rest = dataLengthAfterMeta(function, reply + 2) + 2;
+    const int total = 2 + meta + rest;
+    if (total > MaxAduLength) {
+        error = InvalidData;
+        return -1;
+    }
+    if (readExactly(source, reply + 2 + meta, rest, timeouts.byteUs, timeouts, error) < 0)
+        return -1;
+    return total;
+}
+
+int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request, uint16_t *destination,
+                 int &error)
+{
+    uint8_t reply[MaxAduLength];
+    const int length = readReply(source, timeouts, reply, error);
+    if (length < 0)
+        return -1;
+    return checkReply(request, reply, length, destination, error);
+}
+
+} // namespace RtuTcp

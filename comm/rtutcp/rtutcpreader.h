@@ -1,0 +1,58 @@
+#pragma once
+
+#include "rtutcpframe.h"
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace RtuTcp {
+
+// Where reply bytes come from. The socket is the real source; tests and the
+// fuzzer put scripted bytes behind the same seam.
+class ByteSource
+{
+public:
+    virtual ~ByteSource();
+
+    // Reads up to size bytes, waiting at most timeoutUs for the first of them.
+    // Returns the number read, 0 when the peer closed the connection, or -1
+    // with errno set (ETIMEDOUT when nothing came in time).
+    virtual ssize_t receive(uint8_t *buffer, size_t size, int64_t timeoutUs) = 0;
+};
+
+// A non-blocking socket. Waits with poll(), so any descriptor number works.
+class SocketSource : public ByteSource
+{
+public:
+    explicit SocketSource(int fd)
+        : m_fd(fd)
+    {
+    }
+
+    // The next receive is the first after a request: nothing can be there yet,
+    // so go straight to the wait.
+    void expectReply() { m_waitFirst = true; }
+
+    ssize_t receive(uint8_t *buffer, size_t size, int64_t timeoutUs) override;
+
+private:
+    int m_fd;
+    bool m_waitFirst = false;
+};
+
+struct Timeouts
+{
+    int64_t responseUs = 500000; // until the first bytes of a reply
+    int64_t byteUs = 500000;     // for every later part
+};
+
+// Reads one reply to a request of the given function, exactly the bytes each
+// step needs, into reply (MaxAduLength bytes). Returns the reply's length or
+// -1 with error set. Does not check the reply; checkReply() does.
+int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error);
+
+// readReply() then checkReply().
+int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request, uint16_t *destination,
+                 int &error);
+
+} // namespace RtuTcp
