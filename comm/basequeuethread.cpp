@@ -1,0 +1,169 @@
+#include "basequeuethread.h"
+
+#include "commandbase.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+constexpr int WakeTimeoutMs = 50;
+constexpr int StopTimeoutMs = 200;
+} // namespace
+
+BaseQueueThread::BaseQueueThread(const bool &acceptMultiple, QObject *parent)
+    : QThread(parent)
+    , m_acceptMultiple(acceptMultiple)
+{
+}
+
+BaseQueueThread::~BaseQueueThread()
+{
+    stopAndWait();
+    QMutexLocker locker(&m_queueLock);
+    qDeleteAll(m_queue);
+    m_queue.clear();
+}
+
+void BaseQueueThread::run()
+{
+    // Clear before the loop counts as running: a request accepted once isQuit()
+    // is false must not be thrown away with the leftovers of an earlier run.
+    clearCommandInfoQueue();
+    {
+        QMutexLocker locker(&m_stopLock);
+        m_stopReached = false;
+    }
+    m_quit.store(false);
+
+    beforeStart();
+    while (!m_quit.load()) {
+        afterStart();
+        if (!m_quit.load())
+            waitForDoorbell();
+        drainQueue();
+    }
+
+    beforeStop();
+    signalStopReached();
+    qDebug() << "Quit thread: " << QThread::currentThread();
+    clearCommandInfoQueue();
+    afterStop();
+}
+
+void BaseQueueThread::enqueueCommandInfo(CommandBase *command)
+{
+    if (!command)
+        return;
+    bool accepted = false;
+    {
+        QMutexLocker locker(&m_queueLock);
+        accepted = m_acceptMultiple || m_queue.isEmpty();
+        if (accepted)
+            m_queue.append(command);
+    }
+    if (!accepted) {
+        delete command;
+        return;
+    }
+    ringDoorbell();
+}
+
+void BaseQueueThread::beforeStart() { }
+
+void BaseQueueThread::afterStart() { }
+
+void BaseQueueThread::beforeStop() { }
+
+void BaseQueueThread::afterStop() { }
+
+void BaseQueueThread::stopThread()
+{
+    if (m_quit.exchange(true))
+        return;
+    ringDoorbell();
+    if (QThread::currentThread() == this)
+        return;
+
+    QDeadlineTimer deadline(StopTimeoutMs);
+    QMutexLocker locker(&m_stopLock);
+    while (!m_stopReached) {
+        if (!m_stopCondition.wait(&m_stopLock, deadline))
+            break;
+    }
+}
+
+void BaseQueueThread::clearCommandInfoQueue()
+{
+    QList<CommandBase *> discarded;
+    {
+        QMutexLocker locker(&m_queueLock);
+        if (m_headBusy && !m_queue.isEmpty()) {
+            CommandBase *head = m_queue.takeFirst();
+            discarded.swap(m_queue);
+            m_queue.append(head);
+        } else {
+            discarded.swap(m_queue);
+        }
+    }
+    qDeleteAll(discarded);
+}
+
+bool BaseQueueThread::isQueueEmpty() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_queue.isEmpty();
+}
+
+void BaseQueueThread::signalStopReached()
+{
+    QMutexLocker locker(&m_stopLock);
+    m_stopReached = true;
+    m_stopCondition.wakeAll();
+}
+
+void BaseQueueThread::stopAndWait()
+{
+    if (!isRunning())
+        return;
+    m_quit.store(true);
+    ringDoorbell();
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+void BaseQueueThread::ringDoorbell()
+{
+    QMutexLocker locker(&m_wakeLock);
+    m_wakePending = true;
+    m_wakeCondition.wakeOne();
+}
+
+void BaseQueueThread::waitForDoorbell()
+{
+    QMutexLocker locker(&m_wakeLock);
+    if (!m_wakePending)
+        m_wakeCondition.wait(&m_wakeLock, WakeTimeoutMs);
+    m_wakePending = false;
+}
+
+void BaseQueueThread::drainQueue()
+{
+    for (;;) {
+        CommandBase *head = nullptr;
+        {
+            QMutexLocker locker(&m_queueLock);
+            if (m_queue.isEmpty())
+                return;
+            head = m_queue.first();
+            m_headBusy = true;
+        }
+        processTasks(head);
+        {
+            QMutexLocker locker(&m_queueLock);
+            m_queue.removeFirst();
+            m_headBusy = false;
+        }
+        delete head;
+    }
+}

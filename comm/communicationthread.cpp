@@ -1,0 +1,305 @@
+#include "communicationthread.h"
+
+#include "axoprotocol.h"
+#include "commandbase.h"
+#include "communicationinterface.h"
+#include "registermap.h"
+#include "wirehub.h"
+
+#include <QDebug>
+#include <QVarLengthArray>
+
+#include <modbus.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int ReadBufferWords = 150;
+constexpr int WriteBufferWords = 128;
+constexpr int UnitPacingMs = 10;
+
+// Zeroed words, never fewer than the request uses, so that an oversized
+// command fails in the Modbus layer instead of overrunning the buffer.
+using WordBuffer = QVarLengthArray<unsigned short, ReadBufferWords>;
+
+WordBuffer zeroedBuffer(int minimum, int needed)
+{
+    WordBuffer buffer(std::max(minimum, needed));
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return buffer;
+}
+
+WordBuffer wordsOf(const QList<int> &values)
+{
+    WordBuffer buffer = zeroedBuffer(WriteBufferWords, values.size());
+    for (int i = 0; i < values.size(); ++i)
+        buffer[i] = static_cast<unsigned short>(values.at(i) & 0xFFFF);
+    return buffer;
+}
+} // namespace
+
+CommunicationThread *CommunicationThread::s_communicationThreadHandle = nullptr;
+
+CommunicationThread *CommunicationThread::getCommunicationThreadHandler()
+{
+    if (!s_communicationThreadHandle)
+        s_communicationThreadHandle = new CommunicationThread(true, nullptr);
+    return s_communicationThreadHandle;
+}
+
+CommunicationThread::CommunicationThread(const bool &acceptMultiple, QObject *parent)
+    : BaseQueueThread(acceptMultiple, parent)
+    , m_interface(new CommunicationInterface)
+    , m_ownProtocol(new AXOProtocol)
+{
+    m_protocol.store(m_ownProtocol);
+    // Queued delivery into the GUI thread needs the argument types by name.
+    qRegisterMetaType<AXORegionData *>("AXORegionData*");
+    qRegisterMetaType<ErrorType>("ErrorType");
+}
+
+CommunicationThread::~CommunicationThread()
+{
+    stopAndWait();
+    if (m_interface && m_interface->stateInterface()) {
+        m_interface->disconnectInterface();
+        emit disconnectInterfaceResultSignal(nullptr);
+    }
+    signalStopReached();
+    delete m_interface;
+    m_interface = nullptr;
+    delete m_ownProtocol;
+    if (s_communicationThreadHandle == this)
+        s_communicationThreadHandle = nullptr;
+    qDebug() << "~CommunicationThread";
+}
+
+void CommunicationThread::enqueueCommandInfo(QObject *requester, const CmdType &type)
+{
+    if (isQuit())
+        return;
+    auto *command = new CommandBase;
+    command->requester = requester;
+    command->type = type;
+    BaseQueueThread::enqueueCommandInfo(command);
+}
+
+void CommunicationThread::processTasks(CommandBase *command)
+{
+    // A command counts only if its class is the one its type names.
+    switch (command->type) {
+    case CMD_READ:
+        if (const auto *read = dynamic_cast<const CommandRead *>(command))
+            executeRead(*read);
+        break;
+    case CMD_WRITE:
+        if (const auto *write = dynamic_cast<const CommandWrite *>(command))
+            executeWrite(*write);
+        break;
+    case CMD_WRITE_MULTIPLE:
+        if (const auto *write = dynamic_cast<const CommandWriteMultiple *>(command))
+            executeWriteMultiple(*write);
+        break;
+    case CMD_WRITE_AND_READ:
+        if (const auto *writeRead = dynamic_cast<const CommandWriteAndRead *>(command))
+            executeWriteAndRead(*writeRead);
+        break;
+    default:
+        break;
+    }
+}
+
+void CommunicationThread::beforeStart()
+{
+    if (!m_interface) {
+        qDebug().noquote() << tr("未设置通讯帮助对象");
+        setQuit(true);
+        return;
+    }
+    const bool connected = m_interface->stateInterface();
+    qDebug() << "before" << connected;
+    if (connected)
+        return;
+    // A failed connect ends the loop at the first afterStart.
+    if (m_interface->connectInterface())
+        emit connectInterfaceResultSignal(nullptr);
+    else
+        emit communicationErrorSiganl(ERROR_CONNECT);
+}
+
+void CommunicationThread::afterStart()
+{
+    if (!m_interface || !m_interface->stateInterface()) {
+        qDebug().noquote() << tr("通讯帮助对象丢失或断开连接");
+        setQuit(true);
+    }
+}
+
+void CommunicationThread::beforeStop()
+{
+    if (m_interface && m_interface->stateInterface()) {
+        m_interface->disconnectInterface();
+        emit disconnectInterfaceResultSignal(nullptr);
+    }
+}
+
+void CommunicationThread::setCommunicationHelper(CommunicationInterface *helper)
+{
+    if (helper == m_interface)
+        return;
+    delete m_interface;
+    m_interface = helper;
+}
+
+void CommunicationThread::setProtocol(AXOProtocol *protocol) { m_protocol.store(protocol); }
+
+bool CommunicationThread::isReady() const { return isQueueEmpty(); }
+
+bool CommunicationThread::communicationStatus() const
+{
+    return m_interface && m_interface->getCommunication() && m_interface->stateInterface() && isRunning();
+}
+
+void CommunicationThread::enqueueCommandInfoRead(QObject *requester, const int &address, const int &count)
+{
+    const ConnectParam *param = acceptingParam();
+    if (!param)
+        return;
+    for (int done = 0; done < count; done += MODBUS_MAX_READ_REGISTERS) {
+        auto *command = new CommandRead;
+        command->requester = requester;
+        command->slave = param->deviceId;
+        command->address = address + done;
+        command->count = std::min(MODBUS_MAX_READ_REGISTERS, count - done);
+        BaseQueueThread::enqueueCommandInfo(command);
+    }
+}
+
+void CommunicationThread::enqueueCommandInfoWrite(QObject *requester, const int &address, const int &value)
+{
+    const ConnectParam *param = acceptingParam();
+    if (!param)
+        return;
+    for (int unit = 0; unit < param->deviceNum; ++unit) {
+        auto *command = new CommandWrite;
+        command->requester = requester;
+        command->slave = param->deviceId + unit;
+        command->address = address;
+        command->value = value;
+        BaseQueueThread::enqueueCommandInfo(command);
+        QThread::msleep(UnitPacingMs);
+    }
+}
+
+void CommunicationThread::enqueueCommandInfoWriteMultiple(QObject *requester, const int &address,
+                                                          const QList<int> &values)
+{
+    const ConnectParam *param = acceptingParam();
+    if (!param)
+        return;
+    for (int unit = 0; unit < param->deviceNum; ++unit) {
+        auto *command = new CommandWriteMultiple;
+        command->requester = requester;
+        command->slave = param->deviceId + unit;
+        command->address = address;
+        command->values = values;
+        BaseQueueThread::enqueueCommandInfo(command);
+        QThread::msleep(UnitPacingMs);
+    }
+}
+
+void CommunicationThread::enqueueCommandInfoWriteAndRead(QObject *requester, const int &address,
+                                                         const QList<int> &values, const int &readAddress,
+                                                         const int &readCount)
+{
+    const ConnectParam *param = acceptingParam();
+    if (!param)
+        return;
+    for (int unit = 0; unit < param->deviceNum; ++unit) {
+        auto *command = new CommandWriteAndRead;
+        command->requester = requester;
+        command->slave = param->deviceId + unit;
+        command->address = address;
+        command->values = values;
+        command->readAddress = readAddress;
+        command->readCount = readCount;
+        BaseQueueThread::enqueueCommandInfo(command);
+        QThread::msleep(UnitPacingMs);
+    }
+}
+
+ConnectParam *CommunicationThread::acceptingParam() const
+{
+    if (isQuit() || !m_interface)
+        return nullptr;
+    Wirehub *communication = m_interface->getCommunication();
+    return communication ? communication->getConnectParam() : nullptr;
+}
+
+bool CommunicationThread::isBroadcast() const
+{
+    const Wirehub *communication = m_interface ? m_interface->getCommunication() : nullptr;
+    return communication && communication->isBroadcast();
+}
+
+void CommunicationThread::readFailed(int region)
+{
+    qDebug().noquote() << region << tr("读取失败");
+    emit disconnectInterfaceResultSignal(nullptr);
+}
+
+void CommunicationThread::writeFailed()
+{
+    qDebug().noquote() << tr("写入失败");
+    emit disconnectInterfaceResultSignal(nullptr);
+}
+
+void CommunicationThread::executeRead(const CommandRead &command)
+{
+    if (isBroadcast())
+        return;
+    const int region = RegisterMap::regionOf(command.address);
+    WordBuffer buffer = zeroedBuffer(ReadBufferWords, command.count);
+    if (!m_interface
+        || m_interface->readInterface(command.slave, command.address, command.count, buffer.data()) == -1) {
+        readFailed(region);
+        return;
+    }
+    AXORegionData *record = getProtocol()->protocolAnalysis(command.address, command.count, buffer.constData());
+    emit readInterfaceResultSignal(command.requester, region, record);
+}
+
+void CommunicationThread::executeWrite(const CommandWrite &command)
+{
+    if (!m_interface || m_interface->writeInterface(command.slave, command.address, command.value) == -1)
+        writeFailed();
+}
+
+void CommunicationThread::executeWriteMultiple(const CommandWriteMultiple &command)
+{
+    const WordBuffer buffer = wordsOf(command.values);
+    if (!m_interface
+        || m_interface->writeInterface(command.slave, command.address, command.values.size(), buffer.constData())
+            == -1)
+        writeFailed();
+}
+
+void CommunicationThread::executeWriteAndRead(const CommandWriteAndRead &command)
+{
+    if (isBroadcast())
+        return;
+    const int region = RegisterMap::regionOf(command.readAddress);
+    const WordBuffer source = wordsOf(command.values);
+    WordBuffer destination = zeroedBuffer(WriteBufferWords, command.readCount);
+    if (!m_interface
+        || m_interface->writeAndReadInterface(command.slave, command.address, command.values.size(),
+                                              source.constData(), command.readAddress, command.readCount,
+                                              destination.data())
+            == -1) {
+        readFailed(region);
+        return;
+    }
+    AXORegionData *record
+        = getProtocol()->protocolAnalysis(command.readAddress, command.readCount, destination.constData());
+    emit readInterfaceResultSignal(command.requester, region, record);
+}
