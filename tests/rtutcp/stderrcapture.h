@@ -1,0 +1,45 @@
+#pragma once
+
+// Collects what is written to file descriptor 2 between construction and
+// text(), so that tests can check the fixed error lines exactly.
+
+#include <QByteArray>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+    }
+
+    ~StderrCapture() { restore(); }
+
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
