@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMap>
+#include <QVariant>
+#include <QString>
+
+class QSettings;
+
+// The program's preferences in "Settings.ini". Every getter writes its default
+// into the file when the key is missing, so the file lists every key read so
+// far. Changes are synced at once: a crash must not lose a saved choice.
+class AppSettings
+{
+public:
+    static AppSettings *instance();
+
+    // The first object constructed becomes the instance; tests construct
+    // their own on a file in a temporary folder.
+    explicit AppSettings(const QString &fileName = QStringLiteral("Settings.ini"));
+    ~AppSettings();
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    QSettings *settings() const { return m_settings; }
+
+    int runtimeMode() const;
+    void setRuntimeMode(unsigned mode);
+    bool bootMode() const;
+    void setBootMode(bool on);
+    int language() const;
+    // An index outside the locale table is refused; returns whether it was stored.
+    bool setLanguage(int index);
+
+    // The stored form of the administrator password: a salted hash, or a plain
+    // value an administrator wrote into the file by hand. Never show or log it.
+    QString password() const;
+    bool checkAdminPassword(const QString &entry) const;
+
+    QString title() const;
+    QString footer() const;
+    QString theme() const;
+
+    static const QMap<int, QString> &localeTable();
+    static const QMap<int, QString> &productModelTable();
+    static QString localeName(int index);
+    static int languageIndex(const QString &localeName);
+
+    // Salted PBKDF2-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>".
+    static QString hashPassword(const QString &password);
+    static bool isPasswordHash(const QString &stored);
+    static bool verifyPassword(const QString &entry, const QString &stored);
+
+private:
+    QVariant valueOrDefault(const QString &group, const QString &key, const QVariant &defaultValue) const;
+    void store(const QString &group, const QString &key, const QVariant &value) const;
+
+    QSettings *m_settings;
+    static AppSettings *s_instance;
+};
+
+// Program-wide file names.
+namespace AppFiles {
+inline const QString settingsFile = QStringLiteral("Settings.ini");
+inline const QString databaseDir = QStringLiteral("./database");
+inline const QString databaseFile = QStringLiteral("database.db");
+inline const QString twinProgram = QStringLiteral("Unity/") + QStringLiteral("AXOModel.exe");
+} // namespace AppFiles

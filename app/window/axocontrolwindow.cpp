@@ -1,0 +1,338 @@
+#include "axocontrolwindow.h"
+
+#include "appsettings.h"
+#include "axoframemodbusrtusettings.h"
+#include "axoframemodbustcpsettings.h"
+#include "communicationthread.h"
+#include "registermap.h"
+#include "ui_axocontrolwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMetaType>
+#include <QScroller>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+const QString programVersion = QStringLiteral("1.4.6.0");
+}
+
+AXOControlWindow::AXOControlWindow(QWidget *parent)
+    : FramelessWindow(parent)
+    , ui(new Ui::AXOControlWindow)
+    , rtuSettingsFrame(new AXOFrameModbusRTUSettings)
+    , tcpSettingsFrame(new AXOFrameModbusTCPSettings)
+    , positionChart(nullptr)
+    , speedChart(nullptr)
+    , currentChart(nullptr)
+{
+    tickTimer.setInterval(tickIntervalMs);
+    fillModeNames();
+    qRegisterMetaType<QList<int>>("QList<int>");
+    ui->setupUi(this);
+    initialise();
+    wire();
+}
+
+AXOControlWindow::~AXOControlWindow()
+{
+    delete ui;
+}
+
+QString AXOControlWindow::versionText()
+{
+    return programVersion;
+}
+
+void AXOControlWindow::fillModeNames()
+{
+    updateModeNames = { { 0, tr("Immediate", "UpdateModeImmediate") },
+                        { 1, tr("Ignored", "UpdateModeIgnored") },
+                        { 2, tr("Delayed", "UpdateModeDelayed") } };
+    runModeNames = { { 0, tr("Sequence", "RunModeSequence") },
+                     { 1, tr("Cycle", "RunModeCycle") },
+                     { 2, tr("Selection", "RunModeSelection") } };
+    movementModeNames = { { 0, tr("Absolute", "MovementModeAbsolute") },
+                          { 1, tr("Relative", "MovementModeRelative") } };
+    resumeModeNames = { { 0, tr("Continue", "ResumeModeContinue") }, { 1, tr("Restart", "ResumeModeRestart") } };
+}
+
+void AXOControlWindow::initialise()
+{
+    commThread = CommunicationThread::getCommunicationThreadHandler();
+
+    ui->sBoxDemoForwardWait->setSingleStep(10);
+    ui->sBoxDemoBackWait->setSingleStep(10);
+
+    ui->sBoxReadCycle->setValue(chartReadCycleMs);
+    ui->sBoxReadCycle->setSingleStep(50);
+    ui->sBoxReadCycle->setEnabled(false);
+
+    for (QWidget *slider : { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc,
+                             ui->hSliderDec }) {
+        slider->setCursor(Qt::PointingHandCursor);
+    }
+
+    for (CustomStatusBox *box :
+         { ui->statusBoxConnect, ui->statusBoxEnable, ui->statusBoxForceReached, ui->statusBoxPositionReached,
+           ui->statusBoxSpeedReached, ui->statusBoxGripperReady, ui->statusBoxMotorZeroManual,
+           ui->statusBoxMotorZeroAuto, ui->statusBoxMotorDirection1, ui->statusBoxMotorDirection2,
+           ui->statusBoxMovementAbsolute, ui->statusBoxMovementIncremental, ui->statusBoxLRH1, ui->statusBoxLRH2,
+           ui->statusBoxLRH3, ui->statusBoxMotorZeroModeForce, ui->statusBoxMotorZeroModeCondition }) {
+        box->setBoxStyle(1);
+    }
+    for (CustomStatusBox *box : { ui->statusBoxOverTemp, ui->statusBoxLocked, ui->statusBoxOverSpeed,
+                                  ui->statusBoxInitFailure, ui->statusBoxOverLimit, ui->statusBoxFalling }) {
+        box->setBoxStyle(3);
+    }
+
+    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+                             static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun),
+                             static_cast<QWidget *>(ui->btnLPFSet) }) {
+        button->setEnabled(false);
+    }
+    ui->gBoxConfigManager->hide();
+
+    // The digital I/O fields stay locked until the administrator password is given.
+    for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
+        for (CustomDoubleClickLineEdit *edit : group->findChildren<CustomDoubleClickLineEdit *>())
+            edit->setClickable(false);
+    }
+
+    fillConfigCombos();
+
+    ui->tabWidgetMain->setCurrentIndex(0);
+    ui->tabWidgetControl->setCurrentIndex(0);
+    ui->tabWidgetSettings->setCurrentIndex(0);
+    if (QLayout *layout = ui->tabWidgetControl->layout())
+        layout->setContentsMargins(0, 0, 0, 0);
+
+    ui->lEditDriverVer->clear();
+    ui->dclEditHardwareVer->clear();
+    ui->lEditProductModel->clear();
+    ui->lEditProductID->clear();
+
+    ui->sWidgetConnectSettings->addWidget(rtuSettingsFrame);
+    ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
+    fillConnectCombos();
+
+    fillLanguageCombo();
+    ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked : Qt::Unchecked);
+
+    twinMode = AppSettings::instance()->runtimeMode() == 1;
+    if (twinMode)
+        setUpTwin();
+    else
+        ui->sideStackedWidget->hide();
+
+    ui->cBoxConfigBaud->setEnabled(true);
+    ui->cBoxConfigDataFormat->setEnabled(false);
+    ui->sBoxConfigReponseCycle->setEnabled(false);
+
+    for (QWidget *area : { ui->scrollAreaTeach, ui->scrollAreaConnect, ui->scrollAreaAdvanced, ui->scrollAreaBase,
+                           ui->scrollAreaPID, ui->scrollAreaAuxiliary, ui->scrollAreaCommunication,
+                           ui->scrollAreaSystem, ui->scrollAreaAbout }) {
+        QScroller::grabGesture(area, QScroller::LeftMouseButtonGesture);
+    }
+
+    setUpStyle();
+    setMinimumSize(960, 720);
+}
+
+void AXOControlWindow::fillConfigCombos()
+{
+    const QStringList formats = { tr("None Parity, 8 Data bits, 2 Stop Bit"),
+                                  tr("None Parity, 8 Data bits, 1 Stop Bit"),
+                                  tr("Odd Parity, 8 Data bits, 1 Stop Bit"),
+                                  tr("Even Parity, 8 Data bits, 1 Stop Bit") };
+    for (int code = 0; code < formats.size(); ++code)
+        ui->cBoxConfigDataFormat->addItem(formats.at(code), code);
+    const QStringList bauds = { QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+                                QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
+                                QStringLiteral("115200") };
+    for (int code = 0; code < bauds.size(); ++code)
+        ui->cBoxConfigBaud->addItem(bauds.at(code), code);
+}
+
+void AXOControlWindow::fillConnectCombos()
+{
+    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus RTU"), 0);
+    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus TCP"), 1);
+    ui->cBoxConnectMode->addItem(QStringLiteral("Pass Through TCP"), 2);
+    ui->cBoxConnectMode->addItem(QStringLiteral("CAN"), 3);
+
+    QComboBox *parity = rtuSettingsFrame->parityBox();
+    parity->addItem(tr("None"), QStringLiteral("None"));
+    parity->addItem(tr("Odd"), QStringLiteral("Odd"));
+    parity->addItem(tr("Even"), QStringLiteral("Even"));
+    parity->setCurrentIndex(0);
+}
+
+void AXOControlWindow::fillLanguageCombo()
+{
+    ui->cBoxLanguage->addItem(QStringLiteral("中文"), 0);
+    ui->cBoxLanguage->addItem(QStringLiteral("English"), 1);
+    const int index = ui->cBoxLanguage->findData(AppSettings::instance()->language());
+    if (index >= 0)
+        ui->cBoxLanguage->setCurrentIndex(index);
+}
+
+void AXOControlWindow::setUpTwin()
+{
+    // The twin view joins the side stack once it exists; until then the
+    // empty stack would only take room.
+    ui->sideStackedWidget->hide();
+}
+
+void AXOControlWindow::wire()
+{
+    setWindowTitle(QStringLiteral("%1").arg(AppSettings::instance()->title()));
+    ui->labelFooter->setText(AppSettings::instance()->footer());
+    setUpStatusBar();
+    ui->splitter->setStretchFactor(1, 1);
+
+    wireExplicitConnections();
+    wireValueFields();
+
+    ui->dSBoxPosition->setRange(0.0, 20.0);
+    ui->dSBoxPosition->setValue(0.0);
+    ui->hSliderPosition->setRange(0, 2000);
+    for (QSpinBox *box : { ui->sBoxSpeed, ui->sBoxForce, ui->sBoxAcc, ui->sBoxDec }) {
+        box->setRange(1, 100);
+        box->setValue(100);
+    }
+    for (QSlider *slider : { ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
+        slider->setRange(1, 100);
+        slider->setValue(100);
+    }
+    ui->radioBtnAutoRunDisable->setChecked(true);
+
+    startTickTimer();
+}
+
+void AXOControlWindow::setUpStatusBar()
+{
+    auto *label = new QLabel(this);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setText(tr("Version: %1 ").arg(programVersion));
+    QFont font = label->font();
+    font.setFamily(QStringLiteral("微软雅黑"));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(143, 143, 143));
+    label->setPalette(palette);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(label, 0);
+}
+
+void AXOControlWindow::wireExplicitConnections()
+{
+    QTabBar *settingsTabs = ui->tabWidgetSettings->tabBar();
+    connect(settingsTabs, &QTabBar::tabBarClicked, this, &AXOControlWindow::tabWidgetSettings_tabBarClicked);
+    connect(settingsTabs, &QTabBar::currentChanged, this, &AXOControlWindow::tabWidgetSettings_currentChanged);
+    connect(settingsTabs, &QTabBar::tabBarDoubleClicked, this,
+            &AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked);
+
+    const auto choice = [this](QAbstractButton *button, void (AXOControlWindow::*handler)(int), int value) {
+        connect(button, &QAbstractButton::clicked, this, [this, handler, value] { (this->*handler)(value); });
+    };
+    choice(ui->btnMotorDirection1, &AXOControlWindow::motorDirection_changed, 0);
+    choice(ui->btnMotorDirection2, &AXOControlWindow::motorDirection_changed, 1);
+    choice(ui->btnMotorZeroManual, &AXOControlWindow::motorZeroAuto_changed, 0);
+    choice(ui->btnMotorZeroAuto, &AXOControlWindow::motorZeroAuto_changed, 1);
+    choice(ui->btnMovementAbsolute, &AXOControlWindow::motorMovementMode_changed, 0);
+    choice(ui->btnMovementIncremental, &AXOControlWindow::motorMovementMode_changed, 1);
+    choice(ui->btnLRH1, &AXOControlWindow::motorLockedRotorHandeler_changed, 0);
+    choice(ui->btnLRH2, &AXOControlWindow::motorLockedRotorHandeler_changed, 1);
+    choice(ui->btnLRH3, &AXOControlWindow::motorLockedRotorHandeler_changed, 2);
+    choice(ui->btnMotorZeroModeForce, &AXOControlWindow::motorZeroMode_changed, 0);
+    choice(ui->btnMotorZeroModeCondition, &AXOControlWindow::motorZeroMode_changed, 1);
+
+    connect(commThread, &CommunicationThread::connectInterfaceResultSignal, this, &AXOControlWindow::on_connect);
+    connect(commThread, &CommunicationThread::disconnectInterfaceResultSignal, this,
+            &AXOControlWindow::on_disconnect);
+    connect(commThread, &CommunicationThread::readInterfaceResultSignal, this,
+            &AXOControlWindow::readInterfaceResultSlot);
+
+    // Position: the slider counts hundredths of a millimetre.
+    connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [this](double value) { ui->hSliderPosition->setValue(static_cast<int>(value * 100)); });
+    connect(ui->hSliderPosition, &QSlider::valueChanged, this,
+            [this](int value) { ui->dSBoxPosition->setValue(value / 100.0); });
+    const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
+                                                         { ui->sBoxForce, ui->hSliderForce },
+                                                         { ui->sBoxAcc, ui->hSliderAcc },
+                                                         { ui->sBoxDec, ui->hSliderDec } };
+    for (const auto &pair : pairs) {
+        connect(pair.first, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
+        connect(pair.second, &QSlider::valueChanged, pair.first, &QSpinBox::setValue);
+    }
+
+    for (QAbstractButton *button : { ui->btnPIDRefresh, ui->btnLPFRefresh, ui->btnUiRefresh })
+        connect(button, &QAbstractButton::clicked, this, &AXOControlWindow::refreshPID_clicked);
+    for (QAbstractButton *button : { ui->btnPIDSet, ui->btnLPFSet, ui->btnUiSet })
+        connect(button, &QAbstractButton::clicked, this, &AXOControlWindow::setPID_clicked);
+}
+
+void AXOControlWindow::wireValueFields()
+{
+    namespace R = RegisterMap;
+    const QList<QPair<CustomDoubleClickLineEdit *, int>> motion = {
+        { ui->dclEditUpdateMode, R::MposUpdateMode },     { ui->dclEditRunMode, R::MposRunMode },
+        { ui->dclEditStartSelect, R::MposStartSelect },   { ui->dclEditEndSelect, R::MposEndSelect },
+        { ui->dclEditResumeMode, R::MposResumeMode },     { ui->dclEditRunCycleNum, R::MposRunCycleNum },
+        { ui->dclEditMovementMode, R::MposMovementMode }, { ui->dclEditRunSelect, R::MposRunSelect }
+    };
+    QList<QPair<CustomDoubleClickLineEdit *, int>> digitalIo = { { ui->dclEditDIOMode, R::DigitalIoMode } };
+    for (int k = 0; k < R::DigitalChannels; ++k) {
+        const QString n = QString::number(k + 1);
+        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDI") + n), R::funcDi(k) });
+        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDI") + n), R::logicDi(k) });
+        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDO") + n), R::funcDo(k) });
+        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDO") + n), R::logicDo(k) });
+    }
+
+    for (const auto &field : motion)
+        field.first->setProperty("addr", field.second);
+    ui->dclEditHardwareVer->setProperty("addr", static_cast<int>(R::HardwareVersion));
+    for (const auto &field : digitalIo)
+        field.first->setProperty("addr", field.second);
+
+    for (const auto &field : digitalIo)
+        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this, &AXOControlWindow::showValueDialog);
+    for (const auto &field : motion)
+        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this, &AXOControlWindow::showValueDialog);
+    connect(ui->dclEditHardwareVer, &CustomDoubleClickLineEdit::doubleClickSignal, this,
+            &AXOControlWindow::showValueDialog);
+}
+
+bool AXOControlWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Leave:
+    case QEvent::HoverMove:
+        QCoreApplication::sendEvent(this, event);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AXOControlWindow::closeEvent(QCloseEvent *event)
+{
+    endTwin();
+    if (commThread && commThread->isRunning()) {
+        commThread->stopThread();
+        commThread->wait();
+    }
+    stopDemo();
+    event->accept();
+}

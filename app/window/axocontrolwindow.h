@@ -1,0 +1,160 @@
+#pragma once
+
+#include "framelesswindow.h"
+
+#include <QMap>
+#include <QString>
+#include <QTimer>
+
+namespace Ui {
+class AXOControlWindow;
+}
+
+class AXOChart;
+class AXODemoThread;
+class AXOFrameModbusRTUSettings;
+class AXOFrameModbusTCPSettings;
+class AXORegionData;
+class CommunicationThread;
+class QCloseEvent;
+class QUdpSocket;
+class UnityWindow;
+
+// The program's only main window: it owns the form, the connection settings
+// frames and the tick timer that drives the background reads. The slots are
+// implemented in separate files by concern.
+class AXOControlWindow : public FramelessWindow
+{
+    Q_OBJECT
+
+public:
+    explicit AXOControlWindow(QWidget *parent = nullptr);
+    ~AXOControlWindow() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The program version shown in the status bar.
+    static QString versionText();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_btnConnect_clicked();
+    void readInterfaceResultSlot(QObject *object, int region, AXORegionData *data);
+    void on_btnGo_clicked();
+    void on_connect();
+    void on_disconnect();
+    void on_btnEnable_clicked();
+    void on_btnChartClear_clicked();
+    void on_btnAlarmReset_clicked();
+    void motorDirection_changed(int direction);
+    void motorZeroAuto_changed(int mode);
+    void motorMovementMode_changed(int mode);
+    void motorLockedRotorHandeler_changed(int mode);
+    void motorZeroMode_changed(int mode);
+    void refreshPID_clicked();
+    void setPID_clicked();
+    void on_btnModbusConfigSet_clicked();
+    void on_btnDemoRun_clicked();
+    void on_btnChartRead_clicked();
+    void on_btnReturnZero_clicked();
+    void on_btnProductModelChange_clicked();
+    void on_btnVisualization_clicked();
+    void on_cBoxConnectMode_currentIndexChanged(int index);
+    void on_btnRunCountClear_clicked();
+    void on_checkBoxRecordData_stateChanged(int arg1);
+    void on_btnCalibrate_clicked();
+    void on_btnModbusConfigRefresh_clicked();
+    void on_btnRestore_clicked();
+    void on_btnPowerOffStorage_clicked();
+    void on_checkBoxBootAnimation_clicked();
+    void on_btnLanguageSet_clicked();
+    void showValueDialog();
+    void on_btnMultiPosRun_clicked();
+    void on_btnMultiPosStop_clicked();
+    void on_btnStrokeMappingRefresh_clicked();
+    void on_btnStrokeMappingSet_clicked();
+    void on_btnMotorParamRefresh_clicked();
+    void on_btnMotorParamSet_clicked();
+    void on_btnZeroParamRefresh_clicked();
+    void on_btnZeroParamSet_clicked();
+    void on_btnErrorPrecisionRefresh_clicked();
+    void on_btnErrorPrecisionSet_clicked();
+    void on_btnOffsetCompensationRefresh_clicked();
+    void on_btnOffsetCompensationSet_clicked();
+    void on_btnRestart_clicked();
+    void tabWidgetSettings_tabBarClicked(int index);
+    void tabWidgetSettings_currentChanged(int index);
+    void tabWidgetSettings_tabBarDoubleClicked(int index);
+    void on_btnDIOParamSet_clicked();
+    void on_btnDIOParamRefresh_clicked();
+    void on_btnDeviceParamRefresh_clicked();
+    void on_btnDeviceParamSet_clicked();
+    void on_btnConfigImport_clicked();
+    void on_btnConfigExport_clicked();
+    void on_btnFlashgateShow_clicked();
+    void on_btnBuildInDemoSet_clicked();
+    void on_btnBuildInDemoRefresh_clicked();
+    void on_btnOtherParamRefresh_clicked();
+    void on_btnOtherParamSet_clicked();
+    void on_btnJogBack_clicked();
+    void on_btnJogForward_clicked();
+
+private:
+    // Construction (axocontrolwindow.cpp)
+    void initialise();
+    void wire();
+    void wireExplicitConnections();
+    void wireValueFields();
+    void setUpStatusBar();
+    void fillModeNames();
+    void fillConfigCombos();
+    void fillConnectCombos();
+    void fillLanguageCombo();
+    void setUpTwin();
+
+    // Tick handlers (windowticks.cpp)
+    void startTickTimer();
+    void tickPortRefresh();
+    void tickRunCount();
+    void runCountPhase();
+    void tickStatusRead();
+
+    // Language and style (windowlanguage.cpp)
+    void setUpStyle();
+    void retranslateStateTexts();
+    void retranslateItemTexts();
+    void retranslateValueFields();
+
+    Ui::AXOControlWindow *ui;
+    AXOFrameModbusRTUSettings *rtuSettingsFrame;
+    AXOFrameModbusTCPSettings *tcpSettingsFrame;
+    AXOChart *positionChart;
+    AXOChart *speedChart;
+    AXOChart *currentChart;
+    QTimer tickTimer;
+    bool chartReadEnabled = true;
+    int portRefreshPeriodMs = 250;
+    int runCountPeriodMs = 2000;
+    int chartReadCycleMs = 50;
+    int tickIntervalMs = 50;
+    int demoMoveCount = 0;
+    int adminUnlocked = 0;
+    CommunicationThread *commThread = nullptr;
+    AXODemoThread *demoThread = nullptr;
+    UnityWindow *twinWindow = nullptr;
+    QUdpSocket *twinSocket = nullptr;
+    bool twinMode = false;
+    QString lastConfigDir;
+    QMap<int, QString> updateModeNames;
+    QMap<int, QString> runModeNames;
+    QMap<int, QString> movementModeNames;
+    QMap<int, QString> resumeModeNames;
+
+    // Counters of the tick handlers; each starts at 0.
+    int portRefreshTicks = 0;
+    int runCountTicks = 0;
+    bool runCountReadPhase = true;
+    int chartReadTicks = 0;
+};
