@@ -1,161 +1,163 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1">
+<TS version="2.1" language="zh_CN">
 <context>
     <name>AXOControlWindow</name>
     <message>
         <location filename="../forms/axocontrolwindow.ui" line="+70"/>
         <location line="+1236"/>
         <source>Base</source>
-        <translation type="unfinished"></translation>
+        <translation>基础</translation>
     </message>
     <message>
         <location line="-1230"/>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>已连接</translation>
     </message>
     <message>
         <location line="+20"/>
         <location line="+309"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+41"/>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <location line="-302"/>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>已使能</translation>
     </message>
     <message>
         <location line="+20"/>
         <location line="+3422"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>使能</translation>
     </message>
     <message>
         <location line="-3408"/>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Force Reached</source>
-        <translation type="unfinished"></translation>
+        <translation>力到达</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Position Reached</source>
-        <translation type="unfinished"></translation>
+        <translation>位置到达</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Speed Reached</source>
-        <translation type="unfinished"></translation>
+        <translation>速度到达</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>就绪</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Power Off Storage</source>
-        <translation type="unfinished"></translation>
+        <translation>掉电保存</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Device Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>设备监控</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>温度</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>报警</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Over Temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>过温</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Locked</source>
-        <translation type="unfinished"></translation>
+        <translation>堵转</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Over Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>超速</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Init Failure</source>
-        <translation type="unfinished"></translation>
+        <translation>初始化失败</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Over Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>超限</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Falling</source>
-        <translation type="unfinished"></translation>
+        <translation>掉落</translation>
     </message>
     <message>
         <location line="+32"/>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>复位</translation>
     </message>
     <message>
         <location line="+63"/>
         <source>Connect Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>连接方式</translation>
     </message>
     <message>
         <location line="+16"/>
         <location line="+1887"/>
         <source>Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>模式</translation>
     </message>
     <message>
         <location line="-1857"/>
         <source>Connect Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>连接设置</translation>
     </message>
     <message>
         <location line="+28"/>
         <source>Control</source>
-        <translation type="unfinished"></translation>
+        <translation>控制</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Motion</source>
-        <translation type="unfinished"></translation>
+        <translation>运动</translation>
     </message>
     <message>
         <location line="+21"/>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>位置</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>mm</source>
-        <translation type="unfinished"></translation>
+        <translation>mm</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>速度</translation>
     </message>
     <message>
         <location line="+27"/>
@@ -165,117 +167,120 @@
         <location line="+2625"/>
         <location line="+24"/>
         <source>%</source>
-        <translation type="unfinished"></translation>
+        <translation>%</translation>
     </message>
     <message>
         <location line="-2744"/>
         <source>Force</source>
-        <translation type="unfinished"></translation>
+        <translation>力</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Acc</source>
-        <translation type="unfinished"></translation>
+        <translation>加速度</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Dec</source>
-        <translation type="unfinished"></translation>
+        <translation>减速度</translation>
     </message>
     <message>
         <location line="+61"/>
         <source>Go</source>
-        <translation type="unfinished"></translation>
+        <translation>执行</translation>
     </message>
     <message>
         <location line="+53"/>
         <source>Multi Position</source>
-        <translation type="unfinished"></translation>
+        <translation>多位置</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Multi Position Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>多位置设置</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Run Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>运行模式</translation>
     </message>
     <message>
         <location line="+11"/>
         <location line="+1040"/>
         <source>Movement Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>运动模式</translation>
     </message>
     <message>
         <location line="-1029"/>
         <source>Resume Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>恢复模式</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Multi Position Operation</source>
-        <translation type="unfinished"></translation>
+        <translation>多位置操作</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Start</source>
         <comment>MultiPosStart</comment>
-        <translation type="unfinished"></translation>
+        <translation>起始</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>End</source>
         <comment>MultiPosEnd</comment>
-        <translation type="unfinished"></translation>
+        <translation>结束</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Run Data</source>
-        <translation type="unfinished"></translation>
+        <translation>运行数据</translation>
     </message>
     <message>
         <location line="+39"/>
         <source>Cycle Num</source>
-        <translation type="unfinished"></translation>
+        <translation>循环次数</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Update Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>更新模式</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Position Num</source>
-        <translation type="unfinished"></translation>
+        <translation>位置编号</translation>
     </message>
     <message>
         <location line="+37"/>
         <location line="+125"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
         <source>Run</source>
-        <translation type="unfinished"></translation>
+        <translation>运行</translation>
     </message>
     <message>
         <location line="-118"/>
         <location line="+184"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
+        <location line="+1"/>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>停止</translation>
     </message>
     <message>
         <location line="-161"/>
         <source>Advanced</source>
-        <translation type="unfinished"></translation>
+        <translation>高级</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Demo</source>
-        <translation type="unfinished"></translation>
+        <translation>演示</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Forward Wait</source>
-        <translation type="unfinished"></translation>
+        <translation>正向等待</translation>
     </message>
     <message>
         <location line="+20"/>
@@ -288,48 +293,48 @@
         <location line="+27"/>
         <location line="+134"/>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <location line="-2697"/>
         <source>Back Wait</source>
-        <translation type="unfinished"></translation>
+        <translation>反向等待</translation>
     </message>
     <message>
         <location line="+39"/>
         <source>Record Data</source>
-        <translation type="unfinished"></translation>
+        <translation>记录数据</translation>
     </message>
     <message>
         <location line="+19"/>
         <source>Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>图表</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Read Cycle</source>
-        <translation type="unfinished"></translation>
+        <translation>读取周期</translation>
     </message>
     <message>
         <location line="+27"/>
         <source>Clear Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>清除图表</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+2945"/>
         <source>Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>清除</translation>
     </message>
     <message>
         <location line="-2938"/>
         <source>Read Data</source>
-        <translation type="unfinished"></translation>
+        <translation>读取数据</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Language</source>
-        <translation type="unfinished"></translation>
+        <translation>语言</translation>
     </message>
     <message>
         <location line="+10"/>
@@ -347,48 +352,49 @@
         <location line="+91"/>
         <location line="+134"/>
         <source>Set</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message>
         <location line="-2581"/>
         <source>Digital Twin</source>
-        <translation type="unfinished"></translation>
+        <translation>数字孪生</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Visualization</source>
-        <translation type="unfinished"></translation>
+        <translation>可视化</translation>
     </message>
     <message>
         <location line="+17"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
         <source>Open</source>
         <comment>Visualization Open</comment>
-        <translation type="unfinished"></translation>
+        <translation>打开</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Boot Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>启动设置</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Boot Animation</source>
-        <translation type="unfinished"></translation>
+        <translation>启动动画</translation>
     </message>
     <message>
         <location line="+35"/>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>参数设置</translation>
     </message>
     <message>
         <location line="+28"/>
         <source>Motor Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>电机参数</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Position Min</source>
-        <translation type="unfinished"></translation>
+        <translation>最小位置</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -404,46 +410,46 @@
         <location line="+31"/>
         <location line="+153"/>
         <source>(</source>
-        <translation type="unfinished"></translation>
+        <translation>(</translation>
     </message>
     <message>
         <location line="-2035"/>
         <location line="+34"/>
         <location line="+200"/>
         <source>/ 200 ) r</source>
-        <translation type="unfinished"></translation>
+        <translation>/ 200 ) 圈</translation>
     </message>
     <message>
         <location line="-227"/>
         <source>Position Max</source>
-        <translation type="unfinished"></translation>
+        <translation>最大位置</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Speed Max</source>
-        <translation type="unfinished"></translation>
+        <translation>最大速度</translation>
     </message>
     <message>
         <location line="+27"/>
         <location line="+200"/>
         <source>/ 200 ) r/s</source>
-        <translation type="unfinished"></translation>
+        <translation>/ 200 ) 圈/秒</translation>
     </message>
     <message>
         <location line="-193"/>
         <source>Current Max</source>
-        <translation type="unfinished"></translation>
+        <translation>最大电流</translation>
     </message>
     <message>
         <location line="+20"/>
         <location line="+200"/>
         <source>mA</source>
-        <translation type="unfinished"></translation>
+        <translation>mA</translation>
     </message>
     <message>
         <location line="-193"/>
         <source>Acceleration</source>
-        <translation type="unfinished"></translation>
+        <translation>加速度</translation>
     </message>
     <message>
         <location line="+27"/>
@@ -451,12 +457,12 @@
         <location line="+166"/>
         <location line="+34"/>
         <source>/ 200 ) r/s²</source>
-        <translation type="unfinished"></translation>
+        <translation>/ 200 ) 圈/秒²</translation>
     </message>
     <message>
         <location line="-227"/>
         <source>Deceleration</source>
-        <translation type="unfinished"></translation>
+        <translation>减速度</translation>
     </message>
     <message>
         <location line="+46"/>
@@ -473,571 +479,826 @@
         <location line="+91"/>
         <location line="+134"/>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>刷新</translation>
     </message>
     <message>
         <location line="-2238"/>
         <source>Zero Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>回零参数</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Zero Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>回零距离</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Zero Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>回零速度</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Zero Current</source>
-        <translation type="unfinished"></translation>
+        <translation>回零电流</translation>
     </message>
     <message>
         <location line="+27"/>
         <source>Zero Acceleration</source>
-        <translation type="unfinished"></translation>
+        <translation>回零加速度</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Zero Deceleration</source>
-        <translation type="unfinished"></translation>
+        <translation>回零减速度</translation>
     </message>
     <message>
         <location line="+79"/>
         <source>Auto Return Zero</source>
-        <translation type="unfinished"></translation>
+        <translation>自动回零</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>手动</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>自动</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Motor Direction</source>
-        <translation type="unfinished"></translation>
+        <translation>电机方向</translation>
     </message>
     <message>
         <location line="+71"/>
         <source>Absolute</source>
-        <translation type="unfinished"></translation>
+        <translation>绝对</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Increment</source>
-        <translation type="unfinished"></translation>
+        <translation>增量</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Lock Rotor Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>堵转模式</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Mode 1</source>
-        <translation type="unfinished"></translation>
+        <translation>模式 1</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Mode 2</source>
-        <translation type="unfinished"></translation>
+        <translation>模式 2</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Mode 3</source>
-        <translation type="unfinished"></translation>
+        <translation>模式 3</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Zero Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>回零模式</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Force</source>
         <comment>ZeroModeForce</comment>
-        <translation type="unfinished"></translation>
+        <translation>力</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Condition</source>
         <comment>ZeroModeCondition</comment>
-        <translation type="unfinished"></translation>
+        <translation>条件</translation>
     </message>
     <message>
         <location line="+27"/>
         <location line="+16"/>
         <source>PID</source>
-        <translation type="unfinished"></translation>
+        <translation>PID</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>I</source>
-        <translation type="unfinished"></translation>
+        <translation>I</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>D</source>
-        <translation type="unfinished"></translation>
+        <translation>D</translation>
     </message>
     <message>
         <location line="+48"/>
         <source>LPF</source>
-        <translation type="unfinished"></translation>
+        <translation>低通滤波</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>LPF1</source>
-        <translation type="unfinished"></translation>
+        <translation>低通滤波 1</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>LPF2</source>
-        <translation type="unfinished"></translation>
+        <translation>低通滤波 2</translation>
     </message>
     <message>
         <location line="+51"/>
         <source>Ui</source>
-        <translation type="unfinished"></translation>
+        <translation>Ui</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Uimax</source>
-        <translation type="unfinished"></translation>
+        <translation>Uimax</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Uimin</source>
-        <translation type="unfinished"></translation>
+        <translation>Uimin</translation>
     </message>
     <message>
         <location line="+63"/>
         <source>Digital I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>数字 I/O</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Digital IO Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>数字 IO 模式</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Digital IO Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>数字 IO 参数</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>DI Window Time</source>
-        <translation type="unfinished"></translation>
+        <translation>DI 窗口时间</translation>
     </message>
     <message>
         <location line="+24"/>
         <source>DO Window Time</source>
-        <translation type="unfinished"></translation>
+        <translation>DO 窗口时间</translation>
     </message>
     <message>
         <location line="+59"/>
         <source>Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>数字输入</translation>
     </message>
     <message>
         <location line="+6"/>
         <location line="+351"/>
         <source>Logic</source>
-        <translation type="unfinished"></translation>
+        <translation>逻辑</translation>
     </message>
     <message>
         <location line="-344"/>
         <location line="+351"/>
         <source>Function</source>
-        <translation type="unfinished"></translation>
+        <translation>功能</translation>
     </message>
     <message>
         <location line="-344"/>
         <source>Input 1</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 1</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 2</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 2</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 3</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 3</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 4</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 4</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 5</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 5</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 6</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 6</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 7</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 7</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Input 8</source>
-        <translation type="unfinished"></translation>
+        <translation>输入 8</translation>
     </message>
     <message>
         <location line="+44"/>
         <source>Digital Output</source>
-        <translation type="unfinished"></translation>
+        <translation>数字输出</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Output 1</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 1</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 2</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 2</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 3</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 3</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 4</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 4</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 5</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 5</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 6</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 6</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 7</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 7</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>Output 8</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 8</translation>
     </message>
     <message>
         <location line="+61"/>
         <source>Auxiliary</source>
-        <translation type="unfinished"></translation>
+        <translation>辅助</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Auxiliary Function</source>
-        <translation type="unfinished"></translation>
+        <translation>辅助功能</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Return Zero</source>
-        <translation type="unfinished"></translation>
+        <translation>回零</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Return</source>
-        <translation type="unfinished"></translation>
+        <translation>回零</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Stroke Mapping</source>
-        <translation type="unfinished"></translation>
+        <translation>行程映射</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Stroke Min</source>
-        <translation type="unfinished"></translation>
+        <translation>最小行程</translation>
     </message>
     <message>
         <location line="+24"/>
         <location line="+31"/>
         <location line="+153"/>
         <source>/ 100 ) mm</source>
-        <translation type="unfinished"></translation>
+        <translation>/ 100 ) mm</translation>
     </message>
     <message>
         <location line="-177"/>
         <source>Stroke Max</source>
-        <translation type="unfinished"></translation>
+        <translation>最大行程</translation>
     </message>
     <message>
         <location line="+62"/>
         <source>Error Precision</source>
-        <translation type="unfinished"></translation>
+        <translation>误差精度</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Position Bias</source>
-        <translation type="unfinished"></translation>
+        <translation>位置偏差</translation>
     </message>
     <message>
         <location line="+24"/>
         <source>Force Bias</source>
-        <translation type="unfinished"></translation>
+        <translation>力偏差</translation>
     </message>
     <message>
         <location line="+55"/>
         <source>Offset Compensation</source>
-        <translation type="unfinished"></translation>
+        <translation>偏移补偿</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Zero Offset</source>
-        <translation type="unfinished"></translation>
+        <translation>零点偏移</translation>
     </message>
     <message>
         <location line="+31"/>
         <source>Offset Timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>偏移超时</translation>
     </message>
     <message>
         <location line="+55"/>
         <source>Device Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>设备参数</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Temperature Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>温度阈值</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>°C</source>
-        <translation type="unfinished"></translation>
+        <translation>°C</translation>
     </message>
     <message>
         <location line="+38"/>
         <source>Built-in Demo</source>
-        <translation type="unfinished"></translation>
+        <translation>内置演示</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Auto Run</source>
-        <translation type="unfinished"></translation>
+        <translation>自动运行</translation>
     </message>
     <message>
         <location line="+14"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-4"/>
         <source>Disable</source>
-        <translation type="unfinished"></translation>
+        <translation>失能</translation>
     </message>
     <message>
         <location line="+38"/>
         <source>Other Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>其他参数</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Pos Reached Delay</source>
-        <translation type="unfinished"></translation>
+        <translation>到位延时</translation>
     </message>
     <message>
         <location line="+27"/>
         <source>Zero Reached Timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>回零超时</translation>
     </message>
     <message>
         <location line="+73"/>
         <source>Communication</source>
-        <translation type="unfinished"></translation>
+        <translation>通讯</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Modbus Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Modbus 配置</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Slave ID</source>
-        <translation type="unfinished"></translation>
+        <translation>从站地址</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Baud Rate</source>
-        <translation type="unfinished"></translation>
+        <translation>波特率</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Data Format</source>
-        <translation type="unfinished"></translation>
+        <translation>数据格式</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Response Cycle</source>
-        <translation type="unfinished"></translation>
+        <translation>响应周期</translation>
     </message>
     <message>
         <location line="+70"/>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>系统</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>System Management</source>
-        <translation type="unfinished"></translation>
+        <translation>系统管理</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Software Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>软件重启</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Restart</source>
         <comment>Software Restart</comment>
-        <translation type="unfinished"></translation>
+        <translation>重启</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Software Calibrate</source>
-        <translation type="unfinished"></translation>
+        <translation>软件校准</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Calibrate</source>
-        <translation type="unfinished"></translation>
+        <translation>校准</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+7"/>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>恢复出厂</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Config Manager</source>
-        <translation type="unfinished"></translation>
+        <translation>配置管理</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Import</source>
-        <translation type="unfinished"></translation>
+        <translation>导入</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>导出</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Flashgate</source>
-        <translation type="unfinished"></translation>
+        <translation>固件升级</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>升级</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>关于</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Driver Version</source>
-        <translation type="unfinished"></translation>
+        <translation>驱动器版本</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Hardware Version</source>
-        <translation type="unfinished"></translation>
+        <translation>硬件版本</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Product Model</source>
-        <translation type="unfinished"></translation>
+        <translation>产品型号</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Change</source>
-        <translation type="unfinished"></translation>
+        <translation>修改</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Product ID</source>
-        <translation type="unfinished"></translation>
+        <translation>产品编号</translation>
     </message>
     <message>
         <location line="+19"/>
         <source>Run Count</source>
-        <translation type="unfinished"></translation>
+        <translation>运行次数</translation>
     </message>
     <message>
         <location line="+74"/>
         <source>Motor Position - Product Stroke</source>
-        <translation type="unfinished"></translation>
+        <translation>电机位置 - 产品行程</translation>
     </message>
     <message>
         <location line="+21"/>
         <source>Position(r/200)</source>
-        <translation type="unfinished"></translation>
+        <translation>位置(圈/200)</translation>
     </message>
     <message>
         <location line="+40"/>
         <source>Stroke(mm)</source>
-        <translation type="unfinished"></translation>
+        <translation>行程(mm)</translation>
     </message>
     <message>
         <location line="+52"/>
         <source>Motor Speed - Product Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>电机速度 - 产品速度</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Speed(r/200/s)</source>
-        <translation type="unfinished"></translation>
+        <translation>速度(圈/200/秒)</translation>
     </message>
     <message>
         <location line="+40"/>
         <source>Speed(%)</source>
-        <translation type="unfinished"></translation>
+        <translation>速度(%)</translation>
     </message>
     <message>
         <location line="+55"/>
         <source>Motor Current - Product Force</source>
-        <translation type="unfinished"></translation>
+        <translation>电机电流 - 产品力</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Current(mA)</source>
-        <translation type="unfinished"></translation>
+        <translation>电流(mA)</translation>
     </message>
     <message>
         <location line="+40"/>
         <source>Force(%)</source>
-        <translation type="unfinished"></translation>
+        <translation>力(%)</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/axocontrolwindow.cpp" line="+52"/>
+        <source>Immediate</source>
+        <comment>UpdateModeImmediate</comment>
+        <translation>立即</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignored</source>
+        <comment>UpdateModeIgnored</comment>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delayed</source>
+        <comment>UpdateModeDelayed</comment>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sequence</source>
+        <comment>RunModeSequence</comment>
+        <translation>顺序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cycle</source>
+        <comment>RunModeCycle</comment>
+        <translation>循环</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Selection</source>
+        <comment>RunModeSelection</comment>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Absolute</source>
+        <comment>MovementModeAbsolute</comment>
+        <translation>绝对</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relative</source>
+        <comment>MovementModeRelative</comment>
+        <translation>相对</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Continue</source>
+        <comment>ResumeModeContinue</comment>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Restart</source>
+        <comment>ResumeModeRestart</comment>
+        <translation>重新开始</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+14"/>
+        <source>None Parity, 8 Data bits, 2 Stop Bit</source>
+        <translation>无校验，8 数据位，2 停止位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
+        <source>None Parity, 8 Data bits, 1 Stop Bit</source>
+        <translation>无校验，8 数据位，1 停止位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
+        <source>Odd Parity, 8 Data bits, 1 Stop Bit</source>
+        <translation>奇校验，8 数据位，1 停止位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
+        <source>Even Parity, 8 Data bits, 1 Stop Bit</source>
+        <translation>偶校验，8 数据位，1 停止位</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-7"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
+        <source>Odd</source>
+        <translation>奇校验</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
+        <source>Even</source>
+        <translation>偶校验</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Version: %1 </source>
+        <translation>版本：%1 </translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowlanguage.cpp" line="-12"/>
+        <source>Disconnect</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Close</source>
+        <comment>Visualization Close</comment>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>AXOFrameModbusRTUSettings</name>
+    <message>
+        <location filename="../forms/axoframemodbusrtusettings.ui" line="+12"/>
+        <source>Frame</source>
+        <translation>框架</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Baud Rate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>2400</source>
+        <translation>2400</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>4800</source>
+        <translation>4800</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Data bits</source>
+        <translation>数据位</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Parity</source>
+        <translation>校验位</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Stop Bits</source>
+        <translation>停止位</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Device ID</source>
+        <translation>设备地址</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Device Num</source>
+        <translation>设备数量</translation>
+    </message>
+</context>
+<context>
+    <name>AXOFrameModbusTCPSettings</name>
+    <message>
+        <location filename="../forms/axoframemodbustcpsettings.ui" line="+9"/>
+        <source>Frame</source>
+        <translation>框架</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Server IP</source>
+        <translation>服务器 IP</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Device ID</source>
+        <translation>设备地址</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Device Num</source>
+        <translation>设备数量</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Timeout</source>
+        <translation>超时</translation>
     </message>
 </context>
 <context>
@@ -1045,27 +1306,27 @@
     <message>
         <location filename="../../app/startuptexts.h" line="+9"/>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>警告</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>This program requires administrator privileges</source>
-        <translation type="unfinished"></translation>
+        <translation>本程序需要管理员权限</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Please right click to run as administrator</source>
-        <translation type="unfinished"></translation>
+        <translation>请右键单击，以管理员身份运行</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Program has been running</source>
-        <translation type="unfinished"></translation>
+        <translation>程序已经运行</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Digital Twin mode allows only one program to be started!</source>
-        <translation type="unfinished"></translation>
+        <translation>数字孪生模式只允许启动一个程序！</translation>
     </message>
 </context>
 </TS>
