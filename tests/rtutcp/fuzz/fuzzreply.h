@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One fuzz case for the reply reader. Layout of the input:
+//   byte 0  flags: bit 0 repair the reply's CRC, bit 1 feed through a real
+//           socket pair instead of the in-memory source, bits 2-3 the request
+//           function (read, write one, write many, write and read)
+//   byte 1  unit id of the request
+//   byte 2  register count of the request (taken modulo the function's limit)
+//   byte 3  chunk pattern: how the reply bytes are split across receives
+//   rest    the bytes the peer sends
+// Returns the reader's result; aborts when a result breaks the contract.
+int fuzzReplyInput(const uint8_t *data, size_t size);
