@@ -1,0 +1,574 @@
+#include "drivemodel.h"
+
+#include "registermap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace DriveSim {
+
+using namespace RegisterMap;
+
+namespace {
+
+bool isCommandRegister(int address)
+{
+    switch (address) {
+    case MoveTrigger:
+    case MposRun:
+    case MposStop:
+    case PowerOffStorage:
+    case ReturnZero:
+    case AlarmReset:
+    case Restart:
+    case Calibrate:
+    case RestoreFactory:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void putText(std::vector<std::uint16_t> &image, int address, int words, const char *text)
+{
+    const std::size_t length = std::strlen(text);
+    for (int i = 0; i < words; ++i) {
+        const std::size_t at = static_cast<std::size_t>(2 * i);
+        const unsigned hi = at < length ? static_cast<unsigned char>(text[at]) : 0u;
+        const unsigned lo = at + 1 < length ? static_cast<unsigned char>(text[at + 1]) : 0u;
+        image[static_cast<std::size_t>(address + i)] = static_cast<std::uint16_t>((hi << 8) | lo);
+    }
+}
+
+constexpr int ForeverDelayMs = 1 << 30;
+
+} // namespace
+
+DriveModel::DriveModel()
+    : image(AddressSpace, 0)
+{
+    reset();
+}
+
+bool DriveModel::isReadable(int address)
+{
+    if (address < 0 || address >= AddressSpace)
+        return false;
+    const int region = regionOf(address);
+    if (region == Region::System)
+        return false;
+    return offsetOf(address) < wordsOfRegion(region);
+}
+
+bool DriveModel::isWritable(int address)
+{
+    if (address == Enable || (address >= TargetPosition && address <= MoveTrigger))
+        return true;
+    if (address >= MposUpdateMode && address <= PointsEnd)
+        return true;
+    if (address >= PidP && address <= PidUimin)
+        return true;
+    if ((address >= MotorPosMin && address <= MotorDirection) || address == MotorMovementMode
+        || address == MotorLockRotorMode)
+        return true;
+    if (address >= PowerOffStorage && address <= StrokeMappingMax + 1)
+        return true;
+    if (address == PosBias || address == ForceBias || (address >= ZeroOffset && address <= ZeroOffsetTimeout)
+        || address == OvertempThreshold || address == BuildInAutoRun
+        || (address >= PosReachedDelay && address <= ZeroReachedTimeout))
+        return true;
+    if ((address >= DigitalIoMode && address <= DoWinTime)
+        || (address >= FuncDiStart && address <= logicDo(DigitalChannels - 1)))
+        return true;
+    if (address == ConfigSlaveId || address == ConfigBaud)
+        return true;
+    if ((address >= ProductModel && address < ProductModel + ProductModelWords)
+        || (address >= HardwareVersion && address < HardwareVersion + HardwareVersionWords))
+        return true;
+    if (address == Flag1 || address == Flag2 || address == Flag3)
+        return true;
+    return address == Restart || address == Calibrate || address == RestoreFactory;
+}
+
+bool DriveModel::rangeReadable(int address, int count)
+{
+    if (count < 1)
+        return false;
+    for (int a = address; a < address + count; ++a) {
+        if (!isReadable(a))
+            return false;
+    }
+    return true;
+}
+
+bool DriveModel::rangeWritable(int address, int count)
+{
+    if (count < 1)
+        return false;
+    for (int a = address; a < address + count; ++a) {
+        if (!isWritable(a))
+            return false;
+    }
+    return true;
+}
+
+void DriveModel::restoreFactory()
+{
+    for (int a = 0; a < AddressSpace; ++a) {
+        if (isWritable(a))
+            image[static_cast<std::size_t>(a)] = 0;
+    }
+    setReg32(TargetPosition, 0);
+    setReg(TargetSpeed, 50);
+    setReg(TargetForce, 30);
+    setReg(TargetAcc, 50);
+    setReg(TargetDec, 50);
+    setReg(MposUpdateMode, 0);
+    setReg(MposRunMode, 0);
+    setReg(MposStartSelect, 1);
+    setReg(MposEndSelect, 4);
+    setReg(MposResumeMode, 1);
+    setReg(MposRunCycleNum, 1);
+    setReg(MposMovementMode, 0);
+    setReg(MposRunSelect, 1);
+    for (int k = 0; k < PointCount; ++k) {
+        setReg32(pointAddress(k), 100 * (k + 1));
+        setReg(pointAddress(k, PointField::Speed), 50);
+        setReg(pointAddress(k, PointField::Force), 30);
+        setReg(pointAddress(k, PointField::Acc), 50);
+        setReg(pointAddress(k, PointField::Dec), 50);
+        setReg(pointAddress(k, PointField::Wait), 100);
+    }
+
+    setReg(PidP, 120);
+    setReg(PidI, 15);
+    setReg(PidD, 2);
+    setReg(PidLpf1, 1000);
+    setReg(PidLpf2, 800);
+    setReg(PidUimax, 20000);
+    setReg(PidUimin, static_cast<std::uint16_t>(-20000));
+
+    setReg32(MotorPosMin, 0);
+    setReg32(MotorPosMax, 4000);
+    setReg(MotorSpeedMax, 1000);
+    setReg(MotorCurrentMax, 1000);
+    setReg(MotorAccMax, 5000);
+    setReg(MotorDecMax, 5000);
+    setReg32(MotorZeroDistance, 0);
+    setReg(MotorZeroSpeed, 200);
+    setReg(MotorZeroCurrent, 300);
+    setReg(MotorZeroAcc, 2000);
+    setReg(MotorZeroDec, 2000);
+    setReg(MotorZeroMode, 0);
+    setReg(MotorZeroAuto, 0);
+    setReg(MotorDirection, 0);
+    setReg(MotorMovementMode, 0);
+    setReg(MotorLockRotorMode, 0);
+
+    setReg32(StrokeMappingMin, 0);
+    setReg32(StrokeMappingMax, 2000);
+    setReg(PosBias, 5);
+    setReg(ForceBias, 5);
+    setReg32(ZeroOffset, 0);
+    setReg(ZeroOffsetTimeout, 1000);
+    setReg(OvertempThreshold, 80);
+    setReg(BuildInAutoRun, 0);
+    setReg(PosReachedDelay, 20);
+    setReg(ReachedPadding, 0);
+    setReg(ZeroReachedTimeout, 1000);
+
+    setReg(DigitalIoMode, 2);
+    setReg(DiWinTime, 10);
+    setReg(DoWinTime, 50);
+    const int diFunctions[DigitalChannels] = { 1, 2, 6, 7, 8, 9, 28, 33 };
+    const int doFunctions[DigitalChannels] = { 1, 2, 3, 4, 0, 0, 0, 0 };
+    for (int i = 0; i < DigitalChannels; ++i) {
+        setReg(funcDi(i), static_cast<std::uint16_t>(diFunctions[i]));
+        setReg(logicDi(i), 1);
+        setReg(funcDo(i), static_cast<std::uint16_t>(doFunctions[i]));
+        setReg(logicDo(i), 1);
+    }
+
+    setReg(ConfigSlaveId, 1);
+    setReg(ConfigBaud, 6);
+    setReg(ConfigDataFormat, 1);
+    setReg(ConfigResponseCycle, 10);
+
+    putText(image, ProductModel, ProductModelWords, "MA-2");
+    putText(image, HardwareVersion, HardwareVersionWords, "HW2.1");
+}
+
+void DriveModel::reset()
+{
+    std::fill(image.begin(), image.end(), 0);
+    restoreFactory();
+    putText(image, DriverVersion, DriverVersionWords, "V1.0.5");
+    const std::uint16_t productId[ProductIdWords] = { 0x1f8b, 0x2c40, 0x7e13, 0x0a55,
+                                                      0x3d91, 0x6be2, 0x0c47, 0x58f0 };
+    for (int i = 0; i < ProductIdWords; ++i)
+        setReg(ProductId + i, productId[i]);
+
+    position = strokeToMotor(0);
+    speed = 0;
+    target = position;
+    moving = false;
+    homingRun = false;
+    reachedForMs = ForeverDelayMs;
+    programRunning = false;
+    programPoint = 0;
+    programWaitMs = -1;
+    programCycles = 0;
+    resumePoint = 0;
+    forcedAlarms = 0;
+    temperature = 250;
+    busyMs = 0;
+    forcePct = 0;
+    storeRequested = false;
+    restartRequested = false;
+    updateStatus();
+}
+
+std::uint16_t DriveModel::reg(int address) const
+{
+    if (address < 0 || address >= AddressSpace)
+        return 0;
+    return image[static_cast<std::size_t>(address)];
+}
+
+void DriveModel::setReg(int address, std::uint16_t value)
+{
+    if (address >= 0 && address < AddressSpace)
+        image[static_cast<std::size_t>(address)] = value;
+}
+
+std::int32_t DriveModel::reg32(int address) const
+{
+    const std::uint32_t v = (static_cast<std::uint32_t>(reg(address)) << 16) | reg(address + 1);
+    return static_cast<std::int32_t>(v);
+}
+
+void DriveModel::setReg32(int address, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    setReg(address, static_cast<std::uint16_t>(v >> 16));
+    setReg(address + 1, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+int DriveModel::readRegisters(int address, int count, std::uint16_t *out) const
+{
+    if (!rangeReadable(address, count))
+        return IllegalDataAddress;
+    for (int i = 0; i < count; ++i)
+        out[i] = reg(address + i);
+    return NoException;
+}
+
+int DriveModel::writeRegisters(int address, int count, const std::uint16_t *values)
+{
+    if (!rangeWritable(address, count))
+        return IllegalDataAddress;
+    for (int i = 0; i < count; ++i)
+        setReg(address + i, values[i]);
+    onWritten(address, count);
+    return NoException;
+}
+
+double DriveModel::strokeToMotor(double stroke) const
+{
+    const double sMin = reg32(StrokeMappingMin);
+    const double sMax = reg32(StrokeMappingMax);
+    const double mMin = reg32(MotorPosMin);
+    const double mMax = reg32(MotorPosMax);
+    if (sMax == sMin)
+        return mMin;
+    return mMin + (stroke - sMin) * (mMax - mMin) / (sMax - sMin);
+}
+
+double DriveModel::motorToStroke(double motor) const
+{
+    const double sMin = reg32(StrokeMappingMin);
+    const double sMax = reg32(StrokeMappingMax);
+    const double mMin = reg32(MotorPosMin);
+    const double mMax = reg32(MotorPosMax);
+    if (mMax == mMin)
+        return sMin;
+    return sMin + (motor - mMin) * (sMax - sMin) / (mMax - mMin);
+}
+
+void DriveModel::onWritten(int address, int count)
+{
+    const auto covers = [&](int a) { return a >= address && a < address + count; };
+    const bool enabled = reg(Enable) != 0;
+
+    if (covers(Enable) && !enabled) {
+        stopMotion();
+        programRunning = false;
+    }
+    if (covers(MoveTrigger) && reg(MoveTrigger) != 0) {
+        setReg(MoveTrigger, 0);
+        programRunning = false;
+        startMove(reg32(TargetPosition), static_cast<std::int16_t>(reg(TargetSpeed)),
+                  static_cast<std::int16_t>(reg(TargetForce)), static_cast<std::int16_t>(reg(TargetAcc)),
+                  static_cast<std::int16_t>(reg(TargetDec)));
+    }
+    if (covers(MposRun) && reg(MposRun) != 0) {
+        setReg(MposRun, 0);
+        startProgram();
+    }
+    if (covers(MposStop) && reg(MposStop) != 0) {
+        setReg(MposStop, 0);
+        if (programRunning)
+            resumePoint = programPoint;
+        programRunning = false;
+        stopMotion();
+    }
+    if (covers(PowerOffStorage) && reg(PowerOffStorage) != 0) {
+        setReg(PowerOffStorage, 0);
+        setReg(PowerOffStorageState, 1);
+        storeRequested = true;
+    }
+    if (covers(ReturnZero) && reg(ReturnZero) != 0) {
+        setReg(ReturnZero, 0);
+        programRunning = false;
+        if (enabled && reg(AlarmFlags) == 0) {
+            const double home = reg32(MotorPosMin) + reg32(MotorZeroDistance);
+            target = home;
+            cruise = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroSpeed))));
+            acc = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroAcc))));
+            dec = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroDec))));
+            const int currentMax = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorCurrentMax))));
+            forcePct = std::clamp(static_cast<std::int16_t>(reg(MotorZeroCurrent)) * 100 / currentMax, 0, 100);
+            moving = true;
+            homingRun = true;
+            reachedForMs = 0;
+        }
+    }
+    if (covers(AlarmReset) && reg(AlarmReset) != 0) {
+        setReg(AlarmReset, 0);
+        forcedAlarms = 0;
+        setReg(AlarmFlags, 0);
+    }
+    if (covers(Restart) && reg(Restart) != 0) {
+        setReg(Restart, 0);
+        restartRequested = true;
+    }
+    if (covers(Calibrate) && reg(Calibrate) != 0) {
+        setReg(Calibrate, 0);
+        busyMs = 500;
+    }
+    if (covers(RestoreFactory) && reg(RestoreFactory) != 0) {
+        setReg(RestoreFactory, 0);
+        stopMotion();
+        programRunning = false;
+        restoreFactory();
+    }
+    updateStatus();
+}
+
+void DriveModel::startMove(std::int32_t targetStroke, int speedPct, int force, int accPct, int decPct,
+                           bool homing)
+{
+    if (reg(Enable) == 0 || reg(AlarmFlags) != 0)
+        return;
+    const std::int32_t sMin = std::min(reg32(StrokeMappingMin), reg32(StrokeMappingMax));
+    const std::int32_t sMax = std::max(reg32(StrokeMappingMin), reg32(StrokeMappingMax));
+    const double stroke = std::clamp(targetStroke, sMin, sMax);
+    const auto scaled = [](int pct, int maximum) {
+        return std::max(1.0, std::clamp(pct, 1, 100) * static_cast<double>(maximum) / 100.0);
+    };
+    target = strokeToMotor(stroke);
+    cruise = scaled(speedPct, static_cast<std::int16_t>(reg(MotorSpeedMax)));
+    acc = scaled(accPct, static_cast<std::int16_t>(reg(MotorAccMax)));
+    dec = scaled(decPct, static_cast<std::int16_t>(reg(MotorDecMax)));
+    forcePct = std::clamp(force, 0, 100);
+    moving = true;
+    homingRun = homing;
+    reachedForMs = 0;
+}
+
+void DriveModel::stopMotion()
+{
+    moving = false;
+    homingRun = false;
+    speed = 0;
+    target = position;
+}
+
+void DriveModel::startProgram()
+{
+    if (reg(Enable) == 0 || reg(AlarmFlags) != 0)
+        return;
+    const int mode = static_cast<std::int16_t>(reg(MposRunMode));
+    programRunning = true;
+    programWaitMs = -1;
+    if (mode == 2) {
+        startPoint(std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposRunSelect))), 1, PointCount));
+        return;
+    }
+    const int first = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
+    const bool resume = reg(MposResumeMode) == 0 && resumePoint >= 1;
+    if (!resume)
+        programCycles = 0;
+    setReg(CurrentCycleNum, static_cast<std::uint16_t>(programCycles));
+    startPoint(resume ? resumePoint : first);
+    resumePoint = 0;
+}
+
+void DriveModel::startPoint(int point)
+{
+    programPoint = point;
+    programWaitMs = -1;
+    setReg(CurrentSelectNum, static_cast<std::uint16_t>(point));
+    const int k = point - 1;
+    std::int32_t stroke = reg32(pointAddress(k));
+    if (reg(MposMovementMode) == 1)
+        stroke += static_cast<std::int32_t>(std::lround(motorToStroke(position)));
+    startMove(stroke, static_cast<std::int16_t>(reg(pointAddress(k, PointField::Speed))),
+              static_cast<std::int16_t>(reg(pointAddress(k, PointField::Force))),
+              static_cast<std::int16_t>(reg(pointAddress(k, PointField::Acc))),
+              static_cast<std::int16_t>(reg(pointAddress(k, PointField::Dec))));
+    if (!moving)
+        programRunning = false;
+}
+
+void DriveModel::programStep(int dtMs)
+{
+    if (!programRunning || moving)
+        return;
+    if (programWaitMs < 0) {
+        programWaitMs = reg(pointAddress(programPoint - 1, PointField::Wait));
+        return;
+    }
+    programWaitMs -= dtMs;
+    if (programWaitMs > 0)
+        return;
+
+    const int mode = static_cast<std::int16_t>(reg(MposRunMode));
+    if (mode == 2) {
+        programRunning = false;
+        return;
+    }
+    const int first = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
+    const int last = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposEndSelect))), 1, PointCount);
+    if (programPoint == last) {
+        ++programCycles;
+        setReg(CurrentCycleNum, static_cast<std::uint16_t>(programCycles));
+        const int cycles = static_cast<std::int16_t>(reg(MposRunCycleNum));
+        // Cycle mode with a count of 0 runs until stopped.
+        if (mode == 0 || (cycles > 0 && programCycles >= cycles)) {
+            programRunning = false;
+            return;
+        }
+        startPoint(first);
+        return;
+    }
+    startPoint(programPoint + (last >= first ? 1 : -1));
+}
+
+void DriveModel::advance(int dtMs)
+{
+    if (dtMs <= 0)
+        return;
+    const double dt = dtMs / 1000.0;
+    if (busyMs > 0)
+        busyMs = std::max(0, busyMs - dtMs);
+
+    if (reg(AlarmFlags) != 0 && moving) {
+        stopMotion();
+        programRunning = false;
+    }
+
+    if (moving) {
+        const double remaining = std::abs(target - position);
+        const double direction = target >= position ? 1.0 : -1.0;
+        const double v = speed * direction > 0 ? std::abs(speed) : 0.0;
+        // The fastest speed from which the drive can still stop at the target.
+        const double stopping = std::sqrt(2.0 * dec * remaining);
+        const double next = std::min({ cruise, v + acc * dt, stopping });
+        const double stepLength = next * dt;
+        if (stepLength >= remaining || remaining < 0.5) {
+            position = target;
+            speed = 0;
+            moving = false;
+            homingRun = false;
+            reachedForMs = 0;
+        } else {
+            position += direction * stepLength;
+            speed = direction * next;
+        }
+    } else if (reachedForMs < ForeverDelayMs) {
+        reachedForMs += dtMs;
+    }
+
+    programStep(dtMs);
+
+    // Temperature settles towards a value that grows with the current.
+    const double current = static_cast<std::int16_t>(reg(CurrentCurrent));
+    const double settle = 250.0 + current / 20.0;
+    temperature += (settle - temperature) * std::min(1.0, dt / 30.0);
+    updateStatus();
+}
+
+void DriveModel::setAlarmBits(std::uint16_t bits)
+{
+    forcedAlarms = bits;
+    setReg(AlarmFlags, static_cast<std::uint16_t>(reg(AlarmFlags) | bits));
+    updateStatus();
+}
+
+void DriveModel::setTemperatureOverride(int tenths, bool active)
+{
+    temperatureForced = active;
+    forcedTemperature = tenths;
+    updateStatus();
+}
+
+void DriveModel::updateStatus()
+{
+    const bool enabled = reg(Enable) != 0;
+    const int temp = temperatureForced ? forcedTemperature : static_cast<int>(std::lround(temperature));
+    std::uint16_t alarms = static_cast<std::uint16_t>(reg(AlarmFlags) | forcedAlarms);
+    if (temp > static_cast<int>(reg(OvertempThreshold)) * 10)
+        alarms |= Alarm::OverTemperature;
+    setReg(AlarmFlags, alarms);
+
+    const bool reached = !moving && reachedForMs >= static_cast<int>(reg(PosReachedDelay));
+    setReg(PositionReached, reached ? 1 : 0);
+    setReg(SpeedReached, moving && std::abs(speed) >= cruise - 0.5 ? 1 : 0);
+    // Nothing sits between the jaws, so the force counts as reached once the jaws stand still.
+    setReg(ForceReached, reached && enabled && forcePct > 0 ? 1 : 0);
+    setReg(GripperReady, enabled && alarms == 0 && busyMs == 0 ? 1 : 0);
+    setReg32(CurrentPosition, static_cast<std::int32_t>(std::lround(position)));
+    setReg(CurrentSpeed, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(speed))));
+    const int currentMax = static_cast<std::int16_t>(reg(MotorCurrentMax));
+    const int current = enabled ? forcePct * currentMax / 100 : 0;
+    setReg(CurrentCurrent, static_cast<std::uint16_t>(current));
+    setReg32(CurrentStroke, static_cast<std::int32_t>(std::lround(motorToStroke(position))));
+    setReg(Status0F, homingRun ? 1 : 0);
+    setReg(Status10, programRunning ? 2 : (moving ? 1 : 0));
+    setReg(CurrentTemperature, static_cast<std::uint16_t>(static_cast<std::int16_t>(temp)));
+}
+
+std::vector<std::pair<int, std::uint16_t>> DriveModel::storedRegisters() const
+{
+    std::vector<std::pair<int, std::uint16_t>> out;
+    for (int a = 0; a < AddressSpace; ++a) {
+        if (isWritable(a) && !isCommandRegister(a) && a != Enable)
+            out.emplace_back(a, reg(a));
+    }
+    return out;
+}
+
+void DriveModel::applyStored(const std::vector<std::pair<int, std::uint16_t>> &values)
+{
+    for (const auto &[address, value] : values) {
+        if (isWritable(address) && !isCommandRegister(address) && address != Enable)
+            setReg(address, value);
+    }
+    position = strokeToMotor(0);
+    target = position;
+    updateStatus();
+}
+
+} // namespace DriveSim
