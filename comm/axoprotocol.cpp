@@ -28,26 +28,22 @@ void split32(std::uint32_t bits, unsigned short *out)
     out[1] = static_cast<unsigned short>(bits & 0xFFFF);
 }
 
-template<std::size_t N>
-bool flagAt(const unsigned short (&words)[N], Address address)
+template<std::size_t N> bool flagAt(const unsigned short (&words)[N], Address address)
 {
     return words[offsetOf(address)] != 0;
 }
 
-template<std::size_t N>
-int signedAt(const unsigned short (&words)[N], Address address)
+template<std::size_t N> int signedAt(const unsigned short (&words)[N], Address address)
 {
     return static_cast<std::int16_t>(words[offsetOf(address)]);
 }
 
-template<std::size_t N>
-int unsignedAt(const unsigned short (&words)[N], Address address)
+template<std::size_t N> int unsignedAt(const unsigned short (&words)[N], Address address)
 {
     return words[offsetOf(address)];
 }
 
-template<std::size_t N>
-int longAt(const unsigned short (&words)[N], Address address)
+template<std::size_t N> int longAt(const unsigned short (&words)[N], Address address)
 {
     static_assert(N >= 2, "a long needs two words");
     return AXOProtocol::getLongABCD(words + offsetOf(address));

@@ -15,8 +15,7 @@ namespace {
 constexpr quint16 Sentinel = 0xDEAD;
 constexpr char ByteSentinel = '#';
 
-template<class T, class U>
-T bitsOf(U value)
+template<class T, class U> T bitsOf(U value)
 {
     static_assert(sizeof(T) == sizeof(U), "size mismatch");
     T bits;
@@ -24,7 +23,10 @@ T bitsOf(U value)
     return bits;
 }
 
-Words sentinelWords(int n) { return Words(n, Sentinel); }
+Words sentinelWords(int n)
+{
+    return Words(n, Sentinel);
+}
 
 } // namespace
 
@@ -185,7 +187,9 @@ void TstAXOProtocol::str2Ascii_data()
     QTest::newRow("odd") << QByteArray("abc") << Words { 0x6162, 0x6300 };
     QTest::newRow("product model") << QByteArray("MA-1") << Words { 0x4D41, 0x2D31 };
     QTest::newRow("0xB5 in low byte") << QByteArray("a\xB5") << Words { 0x61B5 };
-    QTest::newRow("0xB5 in high byte") << QByteArray("\xB5" "a") << Words { 0xB561 };
+    QTest::newRow("0xB5 in high byte") << QByteArray("\xB5"
+                                                     "a")
+                                       << Words { 0xB561 };
     QTest::newRow("all 0xFF, odd") << QByteArray("\xFF\xFF\xFF") << Words { 0xFFFF, 0xFF00 };
 }
 
@@ -237,8 +241,7 @@ void TstAXOProtocol::ascii2Str_data()
     const Words abc { 0x6162, 0x6300 };
     QTest::newRow("odd text keeps its zero byte") << abc << 0 << 2 << -1 << QByteArray("abc\0", 4);
     QTest::newRow("from index") << abc << 1 << 1 << -1 << QByteArray("c\0", 2);
-    QTest::newRow("high bytes") << Words { 0xB5FF, 0x80B5 } << 0 << 2 << -1
-                                << QByteArray("\xB5\xFF\x80\xB5");
+    QTest::newRow("high bytes") << Words { 0xB5FF, 0x80B5 } << 0 << 2 << -1 << QByteArray("\xB5\xFF\x80\xB5");
     QTest::newRow("count zero") << abc << 0 << 0 << -1 << QByteArray();
     QTest::newRow("count negative") << abc << 0 << -2 << -1 << QByteArray();
     QTest::newRow("index negative") << abc << -1 << 1 << -1 << QByteArray();
@@ -317,7 +320,8 @@ void TstAXOProtocol::spliceStr()
 
     char out[24];
     std::memset(out, ByteSentinel, sizeof(out));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^result ?%1$").arg(QString::fromLatin1(expected))));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("^result ?%1$").arg(QString::fromLatin1(expected))));
     if (outSize < 0)
         AXOProtocol::spliceStr(words.constData(), index, count, out);
     else

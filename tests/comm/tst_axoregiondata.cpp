@@ -96,7 +96,10 @@ Words text(const char *s, int registers)
 }
 
 // Region-8 decodes log the product id.
-void expectIdLine() { QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^result "))); }
+void expectIdLine()
+{
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^result ")));
+}
 
 } // namespace
 
@@ -136,10 +139,11 @@ void TstAXORegionData::defaults_data()
     QTest::newRow("configSlaveId") << Field([](auto &p) { return p.regionData07->configSlaveId; }) << 1;
     QTest::newRow("configBaud") << Field([](auto &p) { return p.regionData07->configBaud; }) << 6;
     QTest::newRow("configDataFormat") << Field([](auto &p) { return p.regionData07->configDataFormat; }) << 1;
-    QTest::newRow("configResponseCycle") << Field([](auto &p) { return p.regionData07->configResponseCycle; })
-                                         << 20;
+    QTest::newRow("configResponseCycle")
+        << Field([](auto &p) { return p.regionData07->configResponseCycle; }) << 20;
     QTest::newRow("getVersion") << Field([](auto &p) { return p.getVersion(); }) << 0;
-    QTest::newRow("product id empty") << Field([](auto &p) { return int(std::strlen(p.getProductId())); }) << 0;
+    QTest::newRow("product id empty")
+        << Field([](auto &p) { return int(std::strlen(p.getProductId())); }) << 0;
 }
 
 void TstAXORegionData::defaults()
@@ -173,7 +177,7 @@ void TstAXORegionData::decodeField_data()
     const int u = 0xFFF6;
     const int l = -200000;
 #define ROW(addr, w, rec, name, value)                                                                       \
-    QTest::newRow(#name) << (addr) << (w) << Field([](const AXOProtocol &p) { return int(p.rec->name); })   \
+    QTest::newRow(#name) << (addr) << (w) << Field([](const AXOProtocol &p) { return int(p.rec->name); })    \
                          << (value)
 
     ROW(0x0100, flag, regionData01, enable, 1);
@@ -271,16 +275,13 @@ void TstAXORegionData::decodeField_data()
     ROW(0x1405, flag, regionData20, flag3, 1);
 #undef ROW
 
-    QTest::newRow("flags from a block") << 0x1400 << Words { 0, 1, 0, 0, 0, 7 }
-                                        << Field([](auto &p) {
-                                               const auto *r = p.regionData20;
-                                               return r->flag1 * 4 + r->flag2 * 2 + r->flag3;
-                                           })
-                                        << 0b101;
-    QTest::newRow("window times from a block")
-        << 0x0500 << Words { 0, 20, 100 }
-        << Field([](auto &p) { return p.regionData05->diWinTime * 1000 + p.regionData05->doWinTime; })
-        << 20100;
+    QTest::newRow("flags from a block") << 0x1400 << Words { 0, 1, 0, 0, 0, 7 } << Field([](auto &p) {
+        const auto *r = p.regionData20;
+        return r->flag1 * 4 + r->flag2 * 2 + r->flag3;
+    }) << 0b101;
+    QTest::newRow("window times from a block") << 0x0500 << Words { 0, 20, 100 } << Field([](auto &p) {
+        return p.regionData05->diWinTime * 1000 + p.regionData05->doWinTime;
+    }) << 20100;
 }
 
 void TstAXORegionData::decodeField()
