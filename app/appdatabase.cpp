@@ -46,7 +46,8 @@ QString logText(const QString &statement, const QVariantList &values)
 
 } // namespace
 
-const QString AppDatabase::selectRunData = QStringLiteral(R"(SELECT * FROM "productRunData" WHERE "uuid" = ?)");
+const QString AppDatabase::selectRunData
+    = QStringLiteral(R"(SELECT * FROM "productRunData" WHERE "uuid" = ?)");
 const QString AppDatabase::createRunData
     = QStringLiteral(R"(INSERT INTO "productRunData" ( "uuid", "runCount" ) VALUES ( ?, 0 ))");
 const QString AppDatabase::addRunData = QStringLiteral(
@@ -127,8 +128,9 @@ void AppDatabase::fillProductModels()
     m_database.transaction();
     const QMap<int, QString> &models = AppSettings::productModelTable();
     for (auto it = models.cbegin(); it != models.cend(); ++it) {
-        if (!execute(QStringLiteral(R"(INSERT OR IGNORE INTO "productModel" ( "id", "name" ) VALUES ( ?, ? ))"),
-                     { it.key(), it.value() })) {
+        if (!execute(
+                QStringLiteral(R"(INSERT OR IGNORE INTO "productModel" ( "id", "name" ) VALUES ( ?, ? ))"),
+                { it.key(), it.value() })) {
             m_database.rollback();
             return;
         }

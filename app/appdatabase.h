@@ -31,8 +31,8 @@ public:
     // Statements of the product run counter and model list.
     static const QString selectRunData; // ? = uuid
     static const QString createRunData; // ? = uuid
-    static const QString addRunData;    // ? = uuid, initial count, increment
-    static const QString resetRunData;  // ? = count, uuid
+    static const QString addRunData; // ? = uuid, initial count, increment
+    static const QString resetRunData; // ? = count, uuid
     static const QString selectModels;
 
 private:

@@ -13,7 +13,8 @@
 namespace {
 
 const QString defaultTitle = QStringLiteral("AXO Controller");
-const QString defaultFooter = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
+const QString defaultFooter
+    = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
 
 const QString hashScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int hashIterations = 120000;
@@ -34,8 +35,8 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, keyLength);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              keyLength);
 }
 
 } // namespace

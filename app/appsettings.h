@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QMap>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 class QSettings;
 

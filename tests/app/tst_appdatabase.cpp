@@ -44,7 +44,8 @@ protected:
             if (db.open()) {
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                q.exec(QStringLiteral(R"(INSERT INTO "productRunData" ("uuid", "runCount") VALUES ('held', 1))"));
+                q.exec(QStringLiteral(
+                    R"(INSERT INTO "productRunData" ("uuid", "runCount") VALUES ('held', 1))"));
                 locked.release();
                 msleep(static_cast<unsigned long>(m_holdMs));
                 committed = q.exec(QStringLiteral("COMMIT"));
@@ -129,8 +130,9 @@ void TestAppDatabase::newFolderGetsSchemaAndModels()
     QStringList names;
     for (const QVariantMap &table : qAsConst(tables))
         names << table.value(QStringLiteral("name")).toString();
-    QCOMPARE(names, (QStringList { QStringLiteral("productInfo"), QStringLiteral("productModel"),
-                                   QStringLiteral("productRunData") }));
+    QCOMPARE(names,
+             (QStringList { QStringLiteral("productInfo"), QStringLiteral("productModel"),
+                            QStringLiteral("productRunData") }));
 
     QList<QVariantMap> models;
     QVERIFY(m_db->query(AppDatabase::selectModels, models));
@@ -138,9 +140,9 @@ void TestAppDatabase::newFolderGetsSchemaAndModels()
     for (const QVariantMap &model : qAsConst(models))
         modelNames << QString::number(model.value(QStringLiteral("id")).toInt()) + QLatin1Char(' ')
                 + model.value(QStringLiteral("name")).toString();
-    QCOMPARE(modelNames, (QStringList { QStringLiteral("0 Empty"), QStringLiteral("1 MA-1"),
-                                        QStringLiteral("2 MA-2"), QStringLiteral("3 MA-3"),
-                                        QStringLiteral("4 MA-4"), QStringLiteral("5 MA-5") }));
+    QCOMPARE(modelNames,
+             (QStringList { QStringLiteral("0 Empty"), QStringLiteral("1 MA-1"), QStringLiteral("2 MA-2"),
+                            QStringLiteral("3 MA-3"), QStringLiteral("4 MA-4"), QStringLiteral("5 MA-5") }));
 }
 
 void TestAppDatabase::secondStartKeepsRows()
@@ -205,7 +207,9 @@ void TestAppDatabase::valuesAreBoundNotSpliced()
     QVERIFY(m_db->execute(AppDatabase::createRunData, { uuid }));
 
     // The log line shows the statement and the values it ran with.
-    QTest::ignoreMessage(QtInfoMsg, R"([SQL] SELECT * FROM "productRunData" WHERE "uuid" = ? -- values: ('x'' OR ''1''=''1"; DROP TABLE "productRunData"; --'))");
+    QTest::ignoreMessage(
+        QtInfoMsg,
+        R"([SQL] SELECT * FROM "productRunData" WHERE "uuid" = ? -- values: ('x'' OR ''1''=''1"; DROP TABLE "productRunData"; --'))");
     QList<QVariantMap> records;
     QVERIFY(m_db->query(AppDatabase::selectRunData, records, { hostile }));
     QVERIFY(records.isEmpty());

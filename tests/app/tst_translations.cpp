@@ -141,27 +141,27 @@ void TestTranslations::switchesLanguage()
     QVERIFY2(readTs(QStringLiteral(ZH_CN_TS), committed, error), qPrintable(error));
 
     {
-    AppTranslator translator;
-    QVERIFY(translator.load(0));
-    for (const Message &m : qAsConst(committed)) {
-        if (m.type.isEmpty() && !m.translation.isEmpty()) {
-            QCOMPARE(QCoreApplication::translate(qPrintable(m.context), qPrintable(m.source),
-                                                 m.comment.isEmpty() ? nullptr : qPrintable(m.comment)),
-                     m.translation);
+        AppTranslator translator;
+        QVERIFY(translator.load(0));
+        for (const Message &m : qAsConst(committed)) {
+            if (m.type.isEmpty() && !m.translation.isEmpty()) {
+                QCOMPARE(QCoreApplication::translate(qPrintable(m.context), qPrintable(m.source),
+                                                     m.comment.isEmpty() ? nullptr : qPrintable(m.comment)),
+                         m.translation);
+            }
         }
-    }
 
-    QVERIFY(translator.load(1));
-    QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("Warning"));
+        QVERIFY(translator.load(1));
+        QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("Warning"));
 
-    QVERIFY(translator.load(0));
-    QVERIFY(translator.load(0));
-    QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("\u8b66\u544a"));
+        QVERIFY(translator.load(0));
+        QVERIFY(translator.load(0));
+        QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("\u8b66\u544a"));
 
-    // An index outside the locale table changes nothing.
-    QVERIFY(!translator.load(2));
-    QVERIFY(!translator.load(-1));
-    QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("\u8b66\u544a"));
+        // An index outside the locale table changes nothing.
+        QVERIFY(!translator.load(2));
+        QVERIFY(!translator.load(-1));
+        QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("\u8b66\u544a"));
     }
     // Repeated loads left one copy of each translator installed: the
     // destructor's single removal brings the source texts back.
@@ -172,7 +172,8 @@ void TestTranslations::startupTextsInChinese()
 {
     AppTranslator translator;
     QVERIFY(translator.load(AppSettings::languageIndex(QStringLiteral("zh_CN"))));
-    QCOMPARE(QObject::tr(StartupTexts::alreadyRunningText), QStringLiteral("\u7a0b\u5e8f\u5df2\u7ecf\u8fd0\u884c"));
+    QCOMPARE(QObject::tr(StartupTexts::alreadyRunningText),
+             QStringLiteral("\u7a0b\u5e8f\u5df2\u7ecf\u8fd0\u884c"));
     const char *const texts[] = { StartupTexts::notWritableText, StartupTexts::notWritableInformative,
                                   StartupTexts::alreadyRunningInformative };
     for (const char *text : texts)
