@@ -394,10 +394,10 @@ AXORegionData *AXOProtocol::protocolAnalysis(int address, int count, const unsig
 {
     const int region = regionOf(address);
     const int offset = offsetOf(address);
-    QMutex *mutex = regionMutex(region);
+    std::mutex *mutex = regionMutex(region);
     if (!mutex)
         return nullptr;
-    const std::lock_guard<QMutex> guard(*mutex);
+    const std::lock_guard<std::mutex> guard(*mutex);
     switch (region) {
     case Region::Motion:
         return storeAndDecode(*regionData01, offset, count, words);
@@ -422,15 +422,15 @@ AXORegionData *AXOProtocol::protocolAnalysis(int address, int count, const unsig
     }
 }
 
-std::unique_lock<QMutex> AXOProtocol::lockRegion(int region) const
+std::unique_lock<std::mutex> AXOProtocol::lockRegion(int region) const
 {
-    QMutex *mutex = regionMutex(region);
+    std::mutex *mutex = regionMutex(region);
     if (!mutex)
-        return std::unique_lock<QMutex>();
-    return std::unique_lock<QMutex>(*mutex);
+        return std::unique_lock<std::mutex>();
+    return std::unique_lock<std::mutex>(*mutex);
 }
 
-QMutex *AXOProtocol::regionMutex(int region) const
+std::mutex *AXOProtocol::regionMutex(int region) const
 {
     const int index = recordIndex(region);
     return index < 0 ? nullptr : &m_regionMutexes[index];

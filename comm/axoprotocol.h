@@ -3,8 +3,6 @@
 #include "axoregiondata.h"
 #include "wirehub_global.h"
 
-#include <QMutex>
-
 #include <mutex>
 
 // Conversions between register words and values, and the decoder that keeps
@@ -12,7 +10,8 @@
 // carry two characters per register, the first in the high byte.
 //
 // Records are written under their region's lock; readers in other threads
-// hold lockRegion() while reading.
+// hold lockRegion() while reading. A std::mutex rather than QMutex so that
+// ThreadSanitizer sees the hand-over (the distribution's Qt is not instrumented).
 class WIREHUB_EXPORT AXOProtocol
 {
 public:
@@ -54,7 +53,7 @@ public:
 
     // A held lock on the region's record, or an empty lock for a region
     // without a record.
-    std::unique_lock<QMutex> lockRegion(int region) const;
+    std::unique_lock<std::mutex> lockRegion(int region) const;
 
     AXORegionData01 *const regionData01;
     AXORegionData02 *const regionData02;
@@ -69,8 +68,8 @@ public:
 private:
     Q_DISABLE_COPY(AXOProtocol)
 
-    QMutex *regionMutex(int region) const;
+    std::mutex *regionMutex(int region) const;
 
     static constexpr int RecordCount = 9;
-    mutable QMutex m_regionMutexes[RecordCount];
+    mutable std::mutex m_regionMutexes[RecordCount];
 };
