@@ -2,6 +2,8 @@
 
 #include "appsettings.h"
 #include "axoframemodbusrtusettings.h"
+#include "axoregiondata.h"
+#include "ui_axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
 #include "communicationthread.h"
 #include "registermap.h"
@@ -14,6 +16,13 @@
 #include <QScroller>
 #include <QStatusBar>
 #include <QTabBar>
+
+static void initFormResources()
+{
+    // The forms' images live in this static library; its resources are only
+    // linked in when something refers to them.
+    Q_INIT_RESOURCE(forms);
+}
 
 namespace {
 const QString programVersion = QStringLiteral("1.4.6.0");
@@ -28,6 +37,7 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
     , speedChart(nullptr)
     , currentChart(nullptr)
 {
+    initFormResources();
     tickTimer.setInterval(tickIntervalMs);
     fillModeNames();
     qRegisterMetaType<QList<int>>("QList<int>");
@@ -164,7 +174,7 @@ void AXOControlWindow::fillConnectCombos()
     ui->cBoxConnectMode->addItem(QStringLiteral("Pass Through TCP"), 2);
     ui->cBoxConnectMode->addItem(QStringLiteral("CAN"), 3);
 
-    QComboBox *parity = rtuSettingsFrame->parityBox();
+    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
     parity->addItem(tr("None"), QStringLiteral("None"));
     parity->addItem(tr("Odd"), QStringLiteral("Odd"));
     parity->addItem(tr("Even"), QStringLiteral("Even"));

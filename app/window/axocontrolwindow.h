@@ -126,6 +126,13 @@ private:
     void retranslateStateTexts();
     void retranslateItemTexts();
     void retranslateValueFields();
+    void retranslateDigitalIoFields();
+
+    // Pages of later work (demo, charts, twin)
+    bool isDemoRunning() const;
+    void stopDemo();
+    void endTwin();
+    void retranslateCharts();
 
     Ui::AXOControlWindow *ui;
     AXOFrameModbusRTUSettings *rtuSettingsFrame;

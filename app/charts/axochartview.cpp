@@ -1,0 +1,7 @@
+#include "axochartview.h"
+
+AXOChartView::AXOChartView(QWidget *parent)
+    : QtCharts::QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+}

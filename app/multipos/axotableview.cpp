@@ -1,0 +1,8 @@
+#include "axotableview.h"
+
+AXOTableView::AXOTableView(QWidget *parent)
+    : CustomTableView(parent)
+{
+}
+
+void AXOTableView::retranslateTable() { }

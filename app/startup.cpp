@@ -1,0 +1,128 @@
+#include "startup.h"
+
+#include "appdatabase.h"
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axocontrolwindow.h"
+#include "framelessmessagebox.h"
+#include "startuptexts.h"
+#include "stylesheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QSharedMemory>
+#include <QSystemSemaphore>
+
+namespace {
+
+const QString semaphoreKey = QStringLiteral("ProgramKey");
+const QString sharedMemoryKey = QStringLiteral("AXO Controller");
+const QString bootAnimationFile = QStringLiteral("./boot.gif");
+
+int askOperator(const StartupHooks &hooks, const char *text, const char *informative)
+{
+    FramelessMessageBox box;
+    box.setStyleSheet(StyleSheet::kitStyleSheet());
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QObject::tr(StartupTexts::warningTitle));
+    box.setText(QObject::tr(text));
+    box.setInformativeText(QObject::tr(informative));
+    return hooks.answerMessageBox ? hooks.answerMessageBox(box) : box.exec();
+}
+
+// A System V segment outlives a copy that was killed; the last detach removes
+// it, so attaching and detaching once clears a segment nobody holds any more.
+void dropOrphanedSegment()
+{
+#ifdef Q_OS_UNIX
+    QSharedMemory probe(sharedMemoryKey);
+    if (probe.attach())
+        probe.detach();
+#endif
+}
+
+void playBootAnimation(const StartupHooks &hooks)
+{
+    auto *movie = new QMovie(bootAnimationFile, QByteArray(), nullptr);
+    movie->setCacheMode(QMovie::CacheAll);
+    movie->setSpeed(400);
+
+    auto *label = new QLabel(nullptr, Qt::WindowFlags());
+    label->setWindowOpacity(1.0);
+    label->setWindowFlag(Qt::FramelessWindowHint);
+    label->resize(720, 405);
+    if (QScreen *screen = label->screen())
+        label->move(screen->availableGeometry().center() - label->rect().center());
+
+    label->setMovie(movie);
+    QObject::connect(movie, &QMovie::frameChanged, label, [movie, label](int frame) {
+        if (frame >= movie->frameCount() - 1) {
+            movie->stop();
+            label->close();
+        }
+    });
+    movie->start();
+    label->show();
+    if (movie->state() == QMovie::Running && hooks.bootAnimationStarted)
+        hooks.bootAnimationStarted();
+    while (movie->state() == QMovie::Running)
+        QCoreApplication::processEvents();
+
+    delete label;
+    delete movie;
+}
+
+} // namespace
+
+int runStartup(QApplication &app, const StartupHooks &hooks)
+{
+    AppDatabase::instance();
+    AppSettings *settings = AppSettings::instance();
+    AppTranslator::instance();
+    AppTranslator::instance()->load(settings->language());
+    FramelessMessageBox::setDefaultPasswordVerifier(
+        [](const QString &entry) { return AppSettings::instance()->checkAdminPassword(entry); });
+
+    if (!settings->settings()->isWritable()) {
+        const int answer
+            = askOperator(hooks, StartupTexts::notWritableText, StartupTexts::notWritableInformative);
+        if (answer == QMessageBox::Yes)
+            return 1;
+    }
+
+    QSystemSemaphore semaphore(semaphoreKey, 1, QSystemSemaphore::Open);
+    semaphore.acquire();
+    QSharedMemory sharedMemory(sharedMemoryKey);
+    if (settings->runtimeMode() == 1) {
+        dropOrphanedSegment();
+        if (sharedMemory.attach(QSharedMemory::ReadWrite)) {
+            askOperator(hooks, StartupTexts::alreadyRunningText, StartupTexts::alreadyRunningInformative);
+            semaphore.release(1);
+            return 0;
+        }
+        sharedMemory.create(1, QSharedMemory::ReadWrite);
+    }
+    semaphore.release(1);
+
+    if (settings->bootMode())
+        playBootAnimation(hooks);
+
+    auto *window = new AXOControlWindow(nullptr);
+    window->show();
+    if (hooks.windowShown)
+        hooks.windowShown(*window);
+    const int result = app.exec();
+
+    if (result == restartExitCode) {
+        sharedMemory.detach();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    } else {
+        AppDatabase::instance()->close();
+    }
+    delete window;
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "axocontrolwindow.h"
+
+#include "appsettings.h"
+#include "ui_axocontrolwindow.h"
+
+// The "Advanced" tab: demo, chart, boot and digital-twin controls. The demo,
+// the charts and the twin view are not built yet; their controls do nothing.
+
+void AXOControlWindow::on_checkBoxBootAnimation_clicked()
+{
+    AppSettings::instance()->setBootMode(ui->checkBoxBootAnimation->checkState() == Qt::Checked);
+}
+
+void AXOControlWindow::on_checkBoxRecordData_stateChanged(int) { }
+
+void AXOControlWindow::on_btnDemoRun_clicked() { }
+
+void AXOControlWindow::on_btnChartClear_clicked() { }
+
+void AXOControlWindow::on_btnChartRead_clicked() { }
+
+void AXOControlWindow::on_btnVisualization_clicked() { }
+
+bool AXOControlWindow::isDemoRunning() const
+{
+    return false;
+}
+
+void AXOControlWindow::stopDemo() { }
+
+void AXOControlWindow::endTwin() { }
+
+void AXOControlWindow::retranslateCharts() { }

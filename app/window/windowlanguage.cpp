@@ -1,0 +1,88 @@
+#include "axocontrolwindow.h"
+
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axoprotocol.h"
+#include "axoregiondata.h"
+#include "axoframemodbusrtusettings.h"
+#include "axoframemodbustcpsettings.h"
+#include "communicationthread.h"
+#include "stylesheet.h"
+#include "ui_axocontrolwindow.h"
+#include "ui_axoframemodbusrtusettings.h"
+
+void AXOControlWindow::setUpStyle()
+{
+    StyleSheet::apply(this, StyleSheet::ownStyleSheet(AppSettings::instance()->theme()));
+}
+
+void AXOControlWindow::on_btnLanguageSet_clicked()
+{
+    const int index = static_cast<int>(ui->cBoxLanguage->currentData(Qt::UserRole).toUInt());
+    AppTranslator::instance()->load(index);
+    AppSettings::instance()->setLanguage(index);
+
+    ui->retranslateUi(this);
+    rtuSettingsFrame->retranslate();
+    tcpSettingsFrame->retranslate();
+    ui->tabWidgetMain->tabBar()->updateSize();
+
+    retranslateStateTexts();
+    retranslateCharts();
+    retranslateItemTexts();
+    ui->pointTableView->retranslateTable();
+    fillModeNames();
+    retranslateValueFields();
+}
+
+void AXOControlWindow::retranslateStateTexts()
+{
+    const bool connected = commThread->communicationStatus();
+    ui->btnConnect->setText(connected ? tr("Disconnect") : tr("Connect"));
+    // The next motion result sets the enable text from the drive's state again.
+    ui->btnEnable->setText(connected ? tr("Disable") : tr("Enable"));
+    ui->btnDemoRun->setText(isDemoRunning() ? tr("Stop") : tr("Run"));
+    ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
+    // The twin button compares its text with these same translations.
+    ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close") : tr("Open", "Visualization Open"));
+}
+
+void AXOControlWindow::retranslateItemTexts()
+{
+    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
+    const QStringList parities = { tr("None"), tr("Odd"), tr("Even") };
+    for (int i = 0; i < parities.size() && i < parity->count(); ++i)
+        parity->setItemText(i, parities.at(i));
+
+    const QStringList formats = { tr("None Parity, 8 Data bits, 2 Stop Bit"),
+                                  tr("None Parity, 8 Data bits, 1 Stop Bit"),
+                                  tr("Odd Parity, 8 Data bits, 1 Stop Bit"),
+                                  tr("Even Parity, 8 Data bits, 1 Stop Bit") };
+    for (int i = 0; i < formats.size() && i < ui->cBoxConfigDataFormat->count(); ++i)
+        ui->cBoxConfigDataFormat->setItemText(i, formats.at(i));
+}
+
+void AXOControlWindow::retranslateValueFields()
+{
+    AXOProtocol *protocol = commThread->getProtocol();
+    if (!protocol)
+        return;
+    int update, run, movement, resume;
+    {
+        auto lock = protocol->lockRegion(RegisterMap::Region::Motion);
+        const AXORegionData01 *record = protocol->regionData01;
+        update = record->mposUpdateMode;
+        run = record->mposRunMode;
+        movement = record->mposMovementMode;
+        resume = record->mposResumeMode;
+    }
+    const auto reshow = [](QLineEdit *field, const QMap<int, QString> &names, int value) {
+        if (!field->text().isEmpty())
+            field->setText(names.value(value));
+    };
+    reshow(ui->dclEditUpdateMode, updateModeNames, update);
+    reshow(ui->dclEditRunMode, runModeNames, run);
+    reshow(ui->dclEditMovementMode, movementModeNames, movement);
+    reshow(ui->dclEditResumeMode, resumeModeNames, resume);
+    retranslateDigitalIoFields();
+}

@@ -1,0 +1,53 @@
+#include "axocontrolwindow.h"
+
+#include "axoframemodbusrtusettings.h"
+#include "communicationthread.h"
+#include "registermap.h"
+#include "ui_axocontrolwindow.h"
+
+// Each handler runs on every (period / tick) + 1-th tick; the counters are
+// independent so a slow handler never shifts another one's phase.
+
+void AXOControlWindow::startTickTimer()
+{
+    tickTimer.setInterval(tickIntervalMs);
+    connect(&tickTimer, &QTimer::timeout, this, &AXOControlWindow::tickPortRefresh);
+    connect(&tickTimer, &QTimer::timeout, this, &AXOControlWindow::tickRunCount);
+    connect(&tickTimer, &QTimer::timeout, this, &AXOControlWindow::tickStatusRead);
+    ui->sBoxRunCount->clear();
+    ui->sBoxCurrentCycleNum->clear();
+    ui->sBoxCurrentSelectNum->clear();
+    tickTimer.start();
+}
+
+void AXOControlWindow::tickPortRefresh()
+{
+    if (commThread->communicationStatus())
+        return;
+    ++portRefreshTicks;
+    const int n = portRefreshPeriodMs / tickIntervalMs;
+    if (portRefreshTicks == n && ui->sWidgetConnectSettings->currentWidget() == rtuSettingsFrame)
+        rtuSettingsFrame->refreshPortList();
+    if (portRefreshTicks > n)
+        portRefreshTicks = 0;
+}
+
+void AXOControlWindow::tickRunCount()
+{
+    ++runCountTicks;
+    const int n = runCountPeriodMs / tickIntervalMs;
+    if (runCountTicks % n == 0)
+        runCountPhase();
+    if (runCountTicks > n)
+        runCountTicks = 0;
+}
+
+void AXOControlWindow::tickStatusRead()
+{
+    ++chartReadTicks;
+    const int n = chartReadCycleMs / tickIntervalMs;
+    if (chartReadTicks == n && chartReadEnabled && commThread->communicationStatus())
+        commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address, RegisterMap::StatusRead.count);
+    if (chartReadTicks > n)
+        chartReadTicks = 0;
+}
