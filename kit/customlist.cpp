@@ -76,11 +76,23 @@ CustomListView::CustomListView(QWidget *parent)
     m_grid->setVerticalSpacing(2);
 }
 
+QList<CustomListItem *> CustomListView::items() const
+{
+    QList<CustomListItem *> alive;
+    for (const QPointer<CustomListItem> &item : m_items) {
+        if (item)
+            alive << item;
+    }
+    return alive;
+}
+
 void CustomListView::updateValues(int columns, const QList<CustomListItem *> &items)
 {
-    for (CustomListItem *old : qAsConst(m_items)) {
+    for (const QPointer<CustomListItem> &old : qAsConst(m_items)) {
+        if (!old)
+            continue;
         m_grid->removeWidget(old);
-        if (!items.contains(old)) {
+        if (!items.contains(old.data())) {
             old->hide();
             old->deleteLater();
         }
@@ -89,12 +101,10 @@ void CustomListView::updateValues(int columns, const QList<CustomListItem *> &it
         m_grid->setColumnStretch(c, 0);
 
     m_columns = qMax(1, columns);
-    m_items = items;
-    for (int i = 0; i < m_items.size(); ++i) {
-        CustomListItem *item = m_items.at(i);
-        if (item->parentWidget() != this)
-            connect(item, &QObject::destroyed, this,
-                    [this](QObject *gone) { m_items.removeAll(static_cast<CustomListItem *>(gone)); });
+    m_items.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        CustomListItem *item = items.at(i);
+        m_items << item;
         item->setProperty("oddRow", (i / m_columns) % 2 == 1);
         m_grid->addWidget(item, i / m_columns, i % m_columns);
         item->show();

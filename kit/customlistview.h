@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 class CustomListItem;
 class QGridLayout;
@@ -21,10 +22,11 @@ public:
     void updateValues(int columns, const QList<CustomListItem *> &items);
 
     int columnCount() const { return m_columns; }
-    QList<CustomListItem *> items() const { return m_items; }
+    // The shown items still alive.
+    QList<CustomListItem *> items() const;
 
 private:
     QGridLayout *m_grid;
     int m_columns = 1;
-    QList<CustomListItem *> m_items;
+    QList<QPointer<CustomListItem>> m_items;
 };

@@ -23,9 +23,7 @@ void CustomStatusBox::setBoxStyle(int style)
     if (style < Plain || style > Alarm)
         return;
     m_style = style;
-    const bool indicator = style != Plain;
-    setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
-    setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
+    setFocusPolicy(style == Plain ? Qt::StrongFocus : Qt::NoFocus);
     updateGeometry();
     update();
 }
@@ -42,6 +40,13 @@ QColor CustomStatusBox::activeColor(int style)
     default:
         return QColor(0x3d, 0x9b, 0xff);
     }
+}
+
+void CustomStatusBox::nextCheckState()
+{
+    // Indicators show what the program read back; a click must not fake that state.
+    if (m_style == Plain)
+        QCheckBox::nextCheckState();
 }
 
 int CustomStatusBox::lampDiameter() const

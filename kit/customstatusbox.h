@@ -30,6 +30,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void nextCheckState() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
