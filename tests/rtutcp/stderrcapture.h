@@ -4,9 +4,10 @@
 // text(), so that tests can check the fixed error lines exactly.
 
 #include <QByteArray>
-#include <QTemporaryFile>
+#include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 class StderrCapture
@@ -14,32 +15,36 @@ class StderrCapture
 public:
     StderrCapture()
     {
-        m_file.open();
+        QByteArray path = QDir::tempPath().toLocal8Bit() + "/stderr-XXXXXX";
+        m_fd = ::mkstemp(path.data());
+        ::unlink(path.constData());
         std::fflush(stderr);
         m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
+        ::dup2(m_fd, 2);
     }
 
-    ~StderrCapture() { restore(); }
+    ~StderrCapture() { text(); }
 
+    // Stops the capture and releases its descriptors, so that descriptor
+    // counts taken around it stay comparable.
     QByteArray text()
     {
-        restore();
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    void restore()
-    {
         if (m_saved < 0)
-            return;
+            return m_text;
         std::fflush(stderr);
         ::dup2(m_saved, 2);
         ::close(m_saved);
         m_saved = -1;
+        ::lseek(m_fd, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof(buffer))) > 0;)
+            m_text.append(buffer, static_cast<int>(n));
+        ::close(m_fd);
+        return m_text;
     }
 
-    QTemporaryFile m_file;
+private:
+    QByteArray m_text;
+    int m_fd = -1;
     int m_saved = -1;
 };

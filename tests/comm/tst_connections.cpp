@@ -1,0 +1,420 @@
+#include "modbusrtu.h"
+#include "modbustcp.h"
+#include "passthroughtcpclient.h"
+#include "registermap.h"
+#include "simdrive.h"
+#include "stderrcapture.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace RegisterMap;
+
+Q_DECLARE_METATYPE(CommunicationType)
+
+namespace {
+
+const Address StatusStart = addressOf(Region::Status, 0);
+
+int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+// A listener whose accept queue is full: a further handshake never completes.
+struct StalledListener
+{
+    StalledListener()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        ::listen(listener, 0);
+        socklen_t size = sizeof(address);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
+        port = ntohs(address.sin_port);
+        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    }
+    ~StalledListener()
+    {
+        ::close(filler);
+        ::close(listener);
+    }
+    int listener = -1;
+    int filler = -1;
+    int port = 0;
+};
+
+std::unique_ptr<Wirehub> create(CommunicationType type)
+{
+    switch (type) {
+    case TYPE_MODBUS_RTU:
+        return std::unique_ptr<Wirehub>(new ModbusRTU);
+    case TYPE_MODBUS_TCP:
+        return std::unique_ptr<Wirehub>(new ModbusTCP);
+    case TYPE_PASS_THROUGH_TCP:
+        return std::unique_ptr<Wirehub>(new PassThroughTCPClient);
+    }
+    return nullptr;
+}
+
+// Points the connection's own record at the right face of the drive.
+void aim(Wirehub &connection, const SimDrive &drive, int deviceId, int timeout = 3000)
+{
+    ConnectParam *param = connection.getConnectParam();
+    param->deviceId = deviceId;
+    if (auto *rtu = dynamic_cast<RTUConnectParam *>(param)) {
+        rtu->portName = drive.rtuPath();
+    } else if (auto *tcp = dynamic_cast<TCPConnectParam *>(param)) {
+        tcp->ip = QStringLiteral("127.0.0.1");
+        tcp->port = drive.tcpPort();
+        tcp->timeout = timeout;
+    } else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param)) {
+        gateway->ip = QStringLiteral("127.0.0.1");
+        gateway->port = drive.gatewayPort();
+        gateway->timeout = timeout;
+    }
+}
+
+void aimAt(Wirehub &connection, int port)
+{
+    ConnectParam *param = connection.getConnectParam();
+    if (auto *tcp = dynamic_cast<TCPConnectParam *>(param)) {
+        tcp->ip = QStringLiteral("127.0.0.1");
+        tcp->port = port;
+    } else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param)) {
+        gateway->ip = QStringLiteral("127.0.0.1");
+        gateway->port = port;
+    }
+}
+
+void addKinds()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::newRow("rtu") << TYPE_MODBUS_RTU;
+    QTest::newRow("tcp") << TYPE_MODBUS_TCP;
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP;
+}
+
+} // namespace
+
+class TestConnections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void roundTrip_data() { addKinds(); }
+    void roundTrip();
+    void failedRequestCloses_data();
+    void failedRequestCloses();
+    void broadcast_data() { addKinds(); }
+    void broadcast();
+    void refusedUnitKeepsConnection_data() { addKinds(); }
+    void refusedUnitKeepsConnection();
+    void connectTwice_data() { addKinds(); }
+    void connectTwice();
+    void tricklingReplies_data() { addKinds(); }
+    void tricklingReplies();
+    void manyCycles_data() { addKinds(); }
+    void manyCycles();
+
+    void connectFailures_data();
+    void connectFailures();
+    void connectAttemptIsBounded_data();
+    void connectAttemptIsBounded();
+
+private:
+    std::unique_ptr<SimDrive> m_drive;
+};
+
+void TestConnections::init()
+{
+    m_drive.reset(new SimDrive({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
+                                 QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty"),
+                                 QStringLiteral("--units"), QStringLiteral("2") }));
+    QVERIFY(m_drive->start());
+}
+
+void TestConnections::cleanup() { m_drive.reset(); }
+
+void TestConnections::roundTrip()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+    QVERIFY(connection->isConnect());
+
+    QCOMPARE(connection->write(1, TargetSpeed, 42), 1);
+    const unsigned short move[MoveBlockWords] = { 0, 1500, 50, 60, 70, 80, 0 };
+    QCOMPARE(connection->write(1, MoveBlock, MoveBlockWords, move), MoveBlockWords);
+    QCOMPARE(m_drive->get(TargetForce), QList<int> { 60 });
+
+    unsigned short back[MoveBlockWords] = {};
+    QCOMPARE(connection->read(1, MoveBlock, MoveBlockWords, back), MoveBlockWords);
+    QCOMPARE(back[1], 1500);
+    QCOMPARE(back[2], 50);
+
+    const unsigned short speed[] = { 33 };
+    unsigned short status[32] = {};
+    QCOMPARE(connection->writeAndRead(1, TargetSpeed, 1, speed, StatusStart, 32, status), 32);
+    QCOMPARE(m_drive->get(TargetSpeed), QList<int> { 33 });
+
+    // Unit 2 behind the same line answers for itself.
+    QCOMPARE(connection->write(2, TargetSpeed, 17), 1);
+    QCOMPARE(m_drive->get(TargetSpeed, 1, 2), QList<int> { 17 });
+    QCOMPARE(m_drive->get(TargetSpeed, 1, 1), QList<int> { 33 });
+    QVERIFY(connection->isConnect());
+}
+
+void TestConnections::failedRequestCloses_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("line");
+
+    const QString none = QStringLiteral("none");
+    const QString exception = QStringLiteral("exception 2 0x0600 0x06ff");
+    QTest::newRow("rtu, exception") << TYPE_MODBUS_RTU << exception << 1
+                                    << QByteArray("Read error Illegal data address\n");
+    QTest::newRow("tcp, exception") << TYPE_MODBUS_TCP << exception << 1 << QByteArray("Illegal data address\n");
+    QTest::newRow("pass-through, exception") << TYPE_PASS_THROUGH_TCP << exception << 1
+                                             << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("rtu, bad crc") << TYPE_MODBUS_RTU << QStringLiteral("badcrc") << 1
+                                  << QByteArray("Read error Invalid CRC\n");
+    QTest::newRow("pass-through, bad crc") << TYPE_PASS_THROUGH_TCP << QStringLiteral("badcrc") << 1
+                                           << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("rtu, too many") << TYPE_MODBUS_RTU << none << 126 << QByteArray("Read error Too many data\n");
+    QTest::newRow("tcp, too many") << TYPE_MODBUS_TCP << none << 126 << QByteArray("Too many data\n");
+    QTest::newRow("pass-through, too many") << TYPE_PASS_THROUGH_TCP << none << 126
+                                            << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("tcp, no reply") << TYPE_MODBUS_TCP << QStringLiteral("noreply") << 1
+                                   << QByteArray("Connection timed out\n");
+    QTest::newRow("pass-through, no reply") << TYPE_PASS_THROUGH_TCP << QStringLiteral("noreply") << 1
+                                            << QByteArray("Read region 6 error, callback error\n");
+}
+
+void TestConnections::failedRequestCloses()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(QString, fault);
+    QFETCH(int, count);
+    QFETCH(QByteArray, line);
+
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1, 250);
+    QVERIFY(connection->connect());
+    QVERIFY(m_drive->ok(QStringLiteral("fault ") + fault));
+    const int before = openDescriptors();
+
+    QVector<unsigned short> values(130);
+    StderrCapture capture;
+    QCOMPARE(connection->read(1, StatusStart, count, values.data()), -1);
+    const QByteArray written = capture.text();
+    QVERIFY(openDescriptors() < before);
+    QCOMPARE(written, line);
+    QVERIFY(!connection->isConnect());
+
+    // Closed means closed: the next request finds no context.
+    StderrCapture again;
+    if (type == TYPE_PASS_THROUGH_TCP)
+        QTest::ignoreMessage(QtCriticalMsg, "Read region 6 error, no libmodbus context");
+    QCOMPARE(connection->read(1, StatusStart, 1, values.data()), -1);
+    QCOMPARE(again.text(),
+             type == TYPE_PASS_THROUGH_TCP ? QByteArray() : QByteArray("Read error no libmodbus context\n"));
+}
+
+void TestConnections::broadcast()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 0);
+    QVERIFY(connection->connect());
+    QVERIFY(connection->isBroadcast());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(connection->write(0, TargetSpeed, 77), 0);
+    const unsigned short move[MoveBlockWords] = { 0, 900, 10, 20, 30, 40, 0 };
+    QCOMPARE(connection->write(0, MoveBlock, MoveBlockWords, move), 0);
+    // Two requests, each bounded by the 100 ms broadcast timeout.
+    QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(connection->isConnect());
+
+    QVERIFY(connection->disconnect());
+    QVERIFY(connection->isBroadcast());
+    connection->getConnectParam()->deviceId = 2;
+    QVERIFY(connection->connect());
+    QVERIFY(!connection->isBroadcast());
+}
+
+void TestConnections::refusedUnitKeepsConnection()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 2);
+    QVERIFY(connection->connect());
+    unsigned short value = 0;
+    QCOMPARE(connection->read(2, TargetSpeed, 1, &value), 1);
+    QVERIFY(m_drive->ok(QStringLiteral("requests clear")));
+
+    {
+        StderrCapture capture;
+        QCOMPARE(connection->write(248, TargetSpeed, 5), -1);
+        QCOMPARE(connection->read(300, TargetSpeed, 1, &value), -1);
+        QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\nInvalid slave id 300\n"));
+    }
+    QVERIFY(connection->isConnect());
+    // Nothing went to the unit selected before.
+    QCOMPARE(m_drive->get(TargetSpeed, 1, 2), QList<int> { value });
+    QCOMPARE(m_drive->requests(), QStringList());
+    QCOMPARE(connection->read(2, TargetSpeed, 1, &value), 1);
+}
+
+void TestConnections::connectTwice()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+    const int open = openDescriptors();
+    QVERIFY(connection->connect());
+    QVERIFY(connection->connect(connection->getConnectParam()));
+    QCOMPARE(openDescriptors(), open);
+    unsigned short value = 0;
+    QCOMPARE(connection->read(1, TargetSpeed, 1, &value), 1);
+}
+
+void TestConnections::tricklingReplies()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+    QVERIFY(m_drive->ok(QStringLiteral("fault trickle 20")));
+    unsigned short status[4] = {};
+    QCOMPARE(connection->read(1, StatusStart, 4, status), 4);
+    QVERIFY(connection->isConnect());
+}
+
+void TestConnections::manyCycles()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+    QVERIFY(connection->disconnect());
+    const int before = openDescriptors();
+    // Each cycle also reads once, so the drive has taken the connection
+    // before the next one comes.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    unsigned short value = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (!connection->connect() || connection->read(1, TargetSpeed, 1, &value) != 1) {
+            QLoggingCategory::setFilterRules(QString());
+            QFAIL(qPrintable(QStringLiteral("cycle %1 failed").arg(i)));
+        }
+        connection->disconnect();
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(openDescriptors(), before);
+    QVERIFY(!connection->isConnect());
+}
+
+void TestConnections::connectFailures_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<QString>("address"); // device path or IP text; a closed port for the TCP kinds
+    QTest::addColumn<QByteArray>("lines");
+
+    QTest::newRow("rtu, missing device") << TYPE_MODBUS_RTU << QStringLiteral("/dev/clampdesk-no-such-port")
+                                         << QByteArray("Connection failed: No such file or directory\n");
+    QTest::newRow("rtu, empty device") << TYPE_MODBUS_RTU << QString()
+                                       << QByteArray("The device string is empty\n"
+                                                     "Unable to allocate libmodbus context\n");
+    for (auto type : { TYPE_MODBUS_TCP, TYPE_PASS_THROUGH_TCP }) {
+        const char *kind = type == TYPE_MODBUS_TCP ? "tcp" : "pass-through";
+        QTest::addRow("%s, refused", kind) << type << QStringLiteral("127.0.0.1")
+                                           << QByteArray("Connection failed: Connection refused\n");
+        QTest::addRow("%s, empty address", kind)
+            << type << QString() << QByteArray("The IP string is empty\nUnable to allocate libmodbus context\n");
+        QTest::addRow("%s, 16 characters", kind)
+            << type << QStringLiteral("127.000.000.0001")
+            << QByteArray("The IP string has been truncated\nUnable to allocate libmodbus context\n");
+    }
+}
+
+void TestConnections::connectFailures()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, lines);
+
+    auto connection = create(type);
+    ConnectParam *param = connection->getConnectParam();
+    if (auto *rtu = dynamic_cast<RTUConnectParam *>(param))
+        rtu->portName = address;
+    else if (auto *tcp = dynamic_cast<TCPConnectParam *>(param))
+        tcp->ip = address;
+    else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param))
+        gateway->ip = address;
+    if (type != TYPE_MODBUS_RTU) {
+        // A port that was just free: nothing listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        if (auto *tcp = dynamic_cast<TCPConnectParam *>(param))
+            tcp->port = port;
+        else
+            static_cast<PassThroughTCPConnectParam *>(param)->port = port;
+    }
+
+    const int before = openDescriptors();
+    StderrCapture capture;
+    QVERIFY(!connection->connect());
+    const QByteArray written = capture.text();
+    QCOMPARE(openDescriptors(), before);
+    QCOMPARE(written, lines);
+    QVERIFY(!connection->isConnect());
+}
+
+void TestConnections::connectAttemptIsBounded_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<QByteArray>("line");
+    // libmodbus reports the expired wait with the errno its connect() left behind.
+    QTest::newRow("tcp") << TYPE_MODBUS_TCP << QByteArray("Connection failed: Operation now in progress\n");
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP << QByteArray("Connection failed: Connection timed out\n");
+}
+
+void TestConnections::connectAttemptIsBounded()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(QByteArray, line);
+
+    StalledListener stalled;
+    auto connection = create(type);
+    aimAt(*connection, stalled.port);
+    QElapsedTimer clock;
+    clock.start();
+    StderrCapture capture;
+    QVERIFY(!connection->connect());
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(capture.text(), line);
+    QVERIFY2(elapsed >= 400 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!connection->isConnect());
+}
+
+QTEST_GUILESS_MAIN(TestConnections)
+#include "tst_connections.moc"
