@@ -198,6 +198,11 @@ void TestConnections::failedRequestCloses_data()
     QTest::newRow("tcp, too many") << TYPE_MODBUS_TCP << none << 126 << QByteArray("Too many data\n");
     QTest::newRow("pass-through, too many") << TYPE_PASS_THROUGH_TCP << none << 126
                                             << QByteArray("Read region 6 error, callback error\n");
+    const QString wrongUnit = QStringLiteral("wrongunit 5");
+    QTest::newRow("rtu, other unit") << TYPE_MODBUS_RTU << wrongUnit << 1
+                                     << QByteArray("Read error Response not from requested slave\n");
+    QTest::newRow("pass-through, other unit") << TYPE_PASS_THROUGH_TCP << wrongUnit << 1
+                                              << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("tcp, no reply") << TYPE_MODBUS_TCP << QStringLiteral("noreply") << 1
                                    << QByteArray("Connection timed out\n");
     QTest::newRow("pass-through, no reply") << TYPE_PASS_THROUGH_TCP << QStringLiteral("noreply") << 1
