@@ -6,9 +6,33 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 constexpr int WakeTimeoutMs = 50;
 constexpr int StopTimeoutMs = 200;
+
+// Qt joins its threads through its own wait condition, which ThreadSanitizer
+// cannot see; these mark the end of run() as ordered before a successful join.
+void threadEnded(const void *thread)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void *>(thread));
+#else
+    Q_UNUSED(thread)
+#endif
+}
+
+void threadJoined(const void *thread)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void *>(thread));
+#else
+    Q_UNUSED(thread)
+#endif
+}
 } // namespace
 
 BaseQueueThread::BaseQueueThread(const bool &acceptMultiple, QObject *parent)
@@ -49,6 +73,7 @@ void BaseQueueThread::run()
     qDebug() << "Quit thread: " << QThread::currentThread();
     clearCommandInfoQueue();
     afterStop();
+    threadEnded(this);
 }
 
 void BaseQueueThread::enqueueCommandInfo(CommandBase *command)
@@ -124,12 +149,14 @@ void BaseQueueThread::signalStopReached()
 
 void BaseQueueThread::stopAndWait()
 {
-    if (!isRunning())
+    if (QThread::currentThread() == this)
         return;
-    m_quit.store(true);
-    ringDoorbell();
-    if (QThread::currentThread() != this)
+    if (isRunning()) {
+        m_quit.store(true);
+        ringDoorbell();
         wait();
+    }
+    threadJoined(this);
 }
 
 void BaseQueueThread::ringDoorbell()

@@ -105,7 +105,10 @@ public:
             m_protocol->protocolAnalysis(addressOf(Region::Status, 0), StatusWords, words);
             pause();
         }
+        done.store(true, std::memory_order_release);
     }
+
+    std::atomic_bool done { false };
 
 private:
     AXOProtocol *m_protocol;
@@ -200,7 +203,7 @@ void TestRegionConsistency::readerAgainstDecoder()
     int torn = 0;
     int backwards = 0;
     for (bool finished = false; !finished; pause()) {
-        finished = decoder.isFinished();
+        finished = decoder.done.load(std::memory_order_acquire);
         const auto lock = protocol.lockRegion(Region::Status);
         const int k = sampleOf(*protocol.regionData06);
         ++checks;
