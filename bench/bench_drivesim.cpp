@@ -1,0 +1,114 @@
+// Reads of the 32 status registers per second that drivesim serves on loopback
+// TCP to one plain libmodbus master, against a bare libmodbus TCP server
+// (modbus_receive + modbus_reply) measured in the same run as the baseline.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <modbus.h>
+
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Reads = 50000;
+constexpr int Address = 0x0600;
+constexpr int Count = 32;
+
+// Reads per second, or -1 on a failed read.
+double measure(int port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "cannot connect to port %d\n", port);
+        return -1;
+    }
+    modbus_set_slave(ctx, 1);
+    uint16_t words[Count];
+    for (int i = 0; i < 1000; ++i)
+        modbus_read_registers(ctx, Address, Count, words); // warm-up
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Reads; ++i) {
+        if (modbus_read_registers(ctx, Address, Count, words) != Count) {
+            std::fprintf(stderr, "read %d failed: %s\n", i, modbus_strerror(errno));
+            modbus_close(ctx);
+            modbus_free(ctx);
+            return -1;
+        }
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return Reads / seconds;
+}
+
+// The baseline: libmodbus's own server loop, one client, nothing else.
+int startBaseline(std::thread &thread)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", 0);
+    const int listener = modbus_tcp_listen(ctx, 1);
+    sockaddr_in addr {};
+    socklen_t length = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length);
+    thread = std::thread([ctx, listener] {
+        modbus_mapping_t *mapping = modbus_mapping_new_start_address(0, 0, 0, 0, 0, 0x2010, 0, 0);
+        int listenSocket = listener;
+        modbus_tcp_accept(ctx, &listenSocket);
+        uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+        for (;;) {
+            const int rc = modbus_receive(ctx, query);
+            if (rc > 0)
+                modbus_reply(ctx, query, rc, mapping);
+            else if (rc == -1)
+                break;
+        }
+        modbus_mapping_free(mapping);
+        modbus_close(ctx);
+        modbus_free(ctx);
+        ::close(listener);
+    });
+    return ntohs(addr.sin_port);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::thread baselineThread;
+    const int baselinePort = startBaseline(baselineThread);
+    const double baseline = measure(baselinePort);
+    baselineThread.join();
+
+    QProcess sim;
+    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
+              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-stdin") });
+    int port = -1;
+    while (port < 0 && sim.waitForReadyRead(5000)) {
+        while (sim.canReadLine()) {
+            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+            if (words.size() == 3 && words.at(0) == "tcp")
+                port = words.at(2).toInt();
+        }
+    }
+    if (port < 0) {
+        std::fprintf(stderr, "drivesim did not start\n");
+        return 1;
+    }
+    const double drivesim = measure(port);
+    sim.terminate();
+    sim.waitForFinished(3000);
+
+    std::printf("reads of %d registers at 0x%04X on loopback TCP, %d per run\n", Count, Address, Reads);
+    std::printf("libmodbus server (baseline): %.0f reads/s\n", baseline);
+    std::printf("drivesim:                    %.0f reads/s (%.2f x baseline)\n", drivesim,
+                baseline > 0 ? drivesim / baseline : 0.0);
+    return drivesim > 0 && baseline > 0 ? 0 : 1;
+}
