@@ -1,6 +1,7 @@
 #include "stylesheet.h"
 
 #include "appresources.h"
+#include "paneware.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -25,8 +26,8 @@ QString readSheet(const QString &path)
 
 QString kitStyleSheet()
 {
-    return readSheet(QStringLiteral(":/qss/Resource/qss/CustomComponent.qss"))
-        + readSheet(QStringLiteral(":/qss/Resource/qss/FramelessWindow.qss"));
+    // The kit reads its component sheet, then its frame sheet.
+    return Paneware::styleSheet();
 }
 
 QString ownStyleSheet(const QString &themePath)
