@@ -11,6 +11,7 @@
 namespace RtuTcp {
 
 constexpr int MaxAduLength = 260;
+constexpr int MinReplyLength = 5; // an exception reply
 constexpr int MaxReadRegisters = 125;
 constexpr int MaxWriteRegisters = 123;
 constexpr int MaxWriteAndReadWriteRegisters = 121;

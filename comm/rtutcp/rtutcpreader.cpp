@@ -86,19 +86,18 @@ ssize_t SocketSource::receive(uint8_t *buffer, size_t size, int64_t timeoutUs)
 
 int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error)
 {
-    if (readExactly(source, reply, 2, timeouts.responseUs, timeouts, error) < 0)
+    // No reply is shorter than 5 bytes (unit, function, one meta byte, CRC),
+    // so the first read may take 5 without ever reaching into what follows.
+    if (readExactly(source, reply, MinReplyLength, timeouts.responseUs, timeouts, error) < 0)
         return -1;
     const uint8_t function = reply[1];
     const int meta = metaLengthAfterFunction(function);
-    if (readExactly(source, reply + 2, meta, timeouts.byteUs, timeouts, error) < 0)
-        return -1;
-    const int rest = dataLengthAfterMeta(function, reply + 2) + 2;
-    const int total = 2 + meta + rest;
+    const int total = 2 + meta + dataLengthAfterMeta(function, reply + 2) + 2;
     if (total > MaxAduLength) {
         error = InvalidData;
         return -1;
     }
-    if (readExactly(source, reply + 2 + meta, rest, timeouts.byteUs, timeouts, error) < 0)
+    if (readExactly(source, reply + MinReplyLength, total - MinReplyLength, timeouts.byteUs, timeouts, error) < 0)
         return -1;
     return total;
 }

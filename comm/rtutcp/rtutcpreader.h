@@ -46,8 +46,9 @@ struct Timeouts
     int64_t byteUs = 500000;     // for every later part
 };
 
-// Reads one reply to a request of the given function, exactly the bytes each
-// step needs, into reply (MaxAduLength bytes). Returns the reply's length or
+// Reads one reply into reply (MaxAduLength bytes), never a byte past its end:
+// first the 5 bytes every reply has, then what its function and byte count
+// say is left. Returns the reply's length or
 // -1 with error set. Does not check the reply; checkReply() does.
 int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error);
 

@@ -292,11 +292,11 @@ void TestRtuTcpFrame::readerWaits_data()
             out.append(QByteArray(1, byte));
         return out;
     };
-    QTest::newRow("in one piece") << QList<QByteArray> { QByteArray::fromHex("010304000100022a32") } << 3;
+    QTest::newRow("in one piece") << QList<QByteArray> { QByteArray::fromHex("010304000100022a32") } << 2;
     QTest::newRow("byte by byte") << bytes("010304000100022a32") << 9;
     QTest::newRow("split inside data") << QList<QByteArray> { QByteArray::fromHex("0103040001"),
                                                               QByteArray::fromHex("00022a32") }
-                                       << 4;
+                                       << 2;
 }
 
 void TestRtuTcpFrame::readerWaits()

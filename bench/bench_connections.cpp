@@ -1,0 +1,186 @@
+// Back-to-back reads of the 32 status registers against the simulated drive
+// on loopback: a plain libmodbus TCP loop (the baseline), ModbusTCP, and
+// PassThroughTCPClient through the drive's gateway face, all in one run.
+// Rounds alternate between the three so that machine load hits them alike;
+// each figure is the best round.
+
+#include "modbustcp.h"
+#include "passthroughtcpclient.h"
+#include "registermap.h"
+#include "rtutcp/rtutcpframe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+
+#include <modbus/modbus.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Reads = 20000;
+constexpr int Rounds = 5;
+constexpr int Count = 32;
+const int Address = RegisterMap::addressOf(RegisterMap::Region::Status, 0);
+
+// Reads per second of one round, or -1 when a read fails.
+double timeReads(const std::function<int(unsigned short *)> &read)
+{
+    unsigned short words[Count];
+    for (int i = 0; i < 500; ++i)
+        read(words); // warm-up
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Reads; ++i) {
+        if (read(words) != Count) {
+            std::fprintf(stderr, "read %d failed\n", i);
+            return -1;
+        }
+    }
+    return Reads / (timer.nsecsElapsed() / 1e9);
+}
+
+double plainLibmodbus(int port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus cannot connect to port %d\n", port);
+        modbus_free(ctx);
+        return -1;
+    }
+    modbus_set_slave(ctx, 1);
+    const double rate
+        = timeReads([ctx](unsigned short *words) { return modbus_read_registers(ctx, Address, Count, words); });
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return rate;
+}
+
+double connection(Wirehub &hub)
+{
+    if (!hub.connect())
+        return -1;
+    const double rate = timeReads([&hub](unsigned short *words) { return hub.read(1, Address, Count, words); });
+    hub.disconnect();
+    return rate;
+}
+
+double modbusTcp(int port)
+{
+    ModbusTCP hub;
+    hub.getConnectParam()->ip = QStringLiteral("127.0.0.1");
+    hub.getConnectParam()->port = port;
+    return connection(hub);
+}
+
+// What the gateway face of the drive allows at all: a blocking socket that
+// sends a prebuilt frame and reads the known reply length, with no checks.
+double rawGateway(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    RtuTcp::Request request;
+    RtuTcp::buildReadRegisters(request, 1, Address, Count);
+    const int replyLength = 2 * Count + 5;
+    const double rate = timeReads([&](unsigned short *) {
+        uint8_t reply[RtuTcp::MaxAduLength];
+        if (::send(fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL) != request.length)
+            return -1;
+        for (int got = 0; got < replyLength;) {
+            const ssize_t n = ::recv(fd, reply + got, static_cast<size_t>(replyLength - got), 0);
+            if (n <= 0)
+                return -1;
+            got += static_cast<int>(n);
+        }
+        return Count;
+    });
+    ::close(fd);
+    return rate;
+}
+
+double passThrough(int port)
+{
+    PassThroughTCPClient hub;
+    hub.getConnectParam()->ip = QStringLiteral("127.0.0.1");
+    hub.getConnectParam()->port = port;
+    return connection(hub);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    QProcess sim;
+    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
+              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"), QStringLiteral("0"),
+                QStringLiteral("--no-stdin") });
+    int tcpPort = -1;
+    int gatewayPort = -1;
+    bool ready = false;
+    while (!ready && sim.waitForReadyRead(5000)) {
+        while (sim.canReadLine()) {
+            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+            if (words.size() == 3 && words.at(0) == "tcp")
+                tcpPort = words.at(2).toInt();
+            else if (words.size() == 3 && words.at(0) == "gateway")
+                gatewayPort = words.at(2).toInt();
+            else if (words.value(0) == "ready")
+                ready = true;
+        }
+    }
+    if (!ready || tcpPort < 0 || gatewayPort < 0) {
+        std::fprintf(stderr, "drivesim did not start\n");
+        return 1;
+    }
+
+    double plain = 0, tcp = 0, gateway = 0, raw = 0;
+    bool failed = false;
+    for (int round = 0; round < Rounds && !failed; ++round) {
+        const double p = plainLibmodbus(tcpPort);
+        const double t = modbusTcp(tcpPort);
+        const double g = passThrough(gatewayPort);
+        const double r = rawGateway(gatewayPort);
+        failed = p < 0 || t < 0 || g < 0 || r < 0;
+        plain = std::max(plain, p);
+        tcp = std::max(tcp, t);
+        gateway = std::max(gateway, g);
+        raw = std::max(raw, r);
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+    if (failed)
+        return 1;
+
+    std::printf("reads of %d registers at 0x%04X against drivesim on loopback, %d per round, best of %d\n",
+                Count, Address, Reads, Rounds);
+    std::printf("plain libmodbus TCP loop (baseline): %8.0f requests/s\n", plain);
+    std::printf("ModbusTCP:                           %8.0f requests/s  %.3f x baseline (goal >= 0.98)\n", tcp,
+                tcp / plain);
+    std::printf("PassThroughTCPClient (gateway):      %8.0f requests/s  %.3f x baseline (goal >= 1.00)\n", gateway,
+                gateway / plain);
+    std::printf("raw socket loop through the gateway: %8.0f requests/s  %.3f x baseline (the gateway's ceiling;\n"
+                "                                     PassThroughTCPClient reaches %.3f of it)\n",
+                raw, raw / plain, gateway / raw);
+    return 0;
+}
