@@ -116,6 +116,8 @@ private slots:
     void roundTrip();
     void failedRequestCloses_data();
     void failedRequestCloses();
+    void responseTimeoutApplied_data();
+    void responseTimeoutApplied();
     void broadcast_data() { addKinds(); }
     void broadcast();
     void refusedUnitKeepsConnection_data() { addKinds(); }
@@ -237,6 +239,39 @@ void TestConnections::failedRequestCloses()
     QCOMPARE(connection->read(1, StatusStart, 1, values.data()), -1);
     QCOMPARE(again.text(),
              type == TYPE_PASS_THROUGH_TCP ? QByteArray() : QByteArray("Read error no libmodbus context\n"));
+}
+
+void TestConnections::responseTimeoutApplied_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("expected"); // milliseconds a silent drive is waited for
+
+    // The serial line always waits one second; both libmodbus defaults (0.5 s)
+    // and the record's default (3 s) lie well outside the bounds checked.
+    QTest::newRow("rtu") << TYPE_MODBUS_RTU << 3000 << 1000;
+    QTest::newRow("tcp") << TYPE_MODBUS_TCP << 1200 << 1200;
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP << 1200 << 1200;
+}
+
+void TestConnections::responseTimeoutApplied()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(int, timeout);
+    QFETCH(int, expected);
+
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1, timeout);
+    QVERIFY(connection->connect());
+    QVERIFY(m_drive->ok(QStringLiteral("fault noreply")));
+    unsigned short value = 0;
+    StderrCapture capture;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(connection->read(1, TargetSpeed, 1, &value), -1);
+    const qint64 elapsed = clock.elapsed();
+    capture.text();
+    QVERIFY2(elapsed >= expected - 50 && elapsed < expected + 1200, qPrintable(QString::number(elapsed)));
 }
 
 void TestConnections::broadcast()
