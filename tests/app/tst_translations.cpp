@@ -151,8 +151,13 @@ void TestTranslations::switchesLanguage()
             }
         }
 
+        // The kit's texts come from the kit's own file.
+        QCOMPARE(QCoreApplication::translate("FramelessMessageBox", "Cancel"),
+                 QStringLiteral("\u53d6\u6d88"));
+
         QVERIFY(translator.load(1));
         QCOMPARE(QObject::tr(StartupTexts::warningTitle), QStringLiteral("Warning"));
+        QCOMPARE(QCoreApplication::translate("FramelessMessageBox", "Cancel"), QStringLiteral("Cancel"));
 
         QVERIFY(translator.load(0));
         QVERIFY(translator.load(0));
