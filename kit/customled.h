@@ -12,7 +12,13 @@ class PANEWARE_EXPORT CustomLED : public QLabel
     Q_PROPERTY(int ledStatusStyle READ ledStatusStyle WRITE setLEDStatusStyle NOTIFY ledStatusStyleChanged)
 
 public:
-    enum Style { Off = 0, On = 1, Active = 2, Failure = 3 };
+    enum Style
+    {
+        Off = 0,
+        On = 1,
+        Active = 2,
+        Failure = 3
+    };
     Q_ENUM(Style)
 
     explicit CustomLED(QWidget *parent = nullptr);

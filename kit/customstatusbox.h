@@ -13,7 +13,13 @@ class PANEWARE_EXPORT CustomStatusBox : public QCheckBox
     Q_PROPERTY(int boxStyle READ boxStyle WRITE setBoxStyle)
 
 public:
-    enum Style { Plain = 0, State = 1, Warning = 2, Alarm = 3 };
+    enum Style
+    {
+        Plain = 0,
+        State = 1,
+        Warning = 2,
+        Alarm = 3
+    };
     Q_ENUM(Style)
 
     explicit CustomStatusBox(QWidget *parent = nullptr);

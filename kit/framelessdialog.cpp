@@ -4,6 +4,7 @@
 #include "framelesstitlebar.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,7 +19,8 @@ FramelessDialog::FramelessDialog(QWidget *parent)
     , m_helper(nullptr)
     , m_borderColor(0x4a, 0x4a, 0x4a)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     m_titleBar = new FramelessTitleBar(this);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("contentWidget"));
@@ -50,7 +52,8 @@ void FramelessDialog::setBorderColor(const QColor &color)
 bool FramelessDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Designer forms set their title on the widget they are built on, which is the content widget.
-    if (watched == m_content && event->type() == QEvent::WindowTitleChange && !m_content->windowTitle().isEmpty())
+    if (watched == m_content && event->type() == QEvent::WindowTitleChange
+        && !m_content->windowTitle().isEmpty())
         setWindowTitle(m_content->windowTitle());
     return QDialog::eventFilter(watched, event);
 }
@@ -60,6 +63,19 @@ void FramelessDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         updateFrameMargins();
+}
+
+void FramelessDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The size chosen before the window existed can miss the height wrapped texts need once
+    // the real screen metrics apply.
+    QLayout *l = layout();
+    if (l && l->hasHeightForWidth() && !isMaximized() && !isFullScreen()) {
+        const int needed = l->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
 }
 
 void FramelessDialog::paintEvent(QPaintEvent *event)

@@ -216,8 +216,8 @@ void FramelessHelper::updateCursor(Qt::Edges edges)
     const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
     const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
     if (horizontal && vertical) {
-        const bool mainDiagonal
-            = (edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge);
+        const bool mainDiagonal = (edges & Qt::LeftEdge && edges & Qt::TopEdge)
+            || (edges & Qt::RightEdge && edges & Qt::BottomEdge);
         shape = mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     } else {
         shape = horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
@@ -229,15 +229,18 @@ void FramelessHelper::updateCursor(Qt::Edges edges)
 QRect FramelessHelper::resizedGeometry(const QPoint &globalPos) const
 {
     const QPoint delta = globalPos - m_pressGlobal;
-    const QSize minSize = m_window->minimumSize().expandedTo(m_window->minimumSizeHint()).expandedTo(QSize(1, 1));
+    const QSize minSize
+        = m_window->minimumSize().expandedTo(m_window->minimumSizeHint()).expandedTo(QSize(1, 1));
     const QSize maxSize = m_window->maximumSize();
     QRect r = m_pressGeometry;
     if (m_dragEdges & Qt::LeftEdge)
-        r.setLeft(qBound(r.right() + 1 - maxSize.width(), r.left() + delta.x(), r.right() + 1 - minSize.width()));
+        r.setLeft(
+            qBound(r.right() + 1 - maxSize.width(), r.left() + delta.x(), r.right() + 1 - minSize.width()));
     if (m_dragEdges & Qt::RightEdge)
         r.setWidth(qBound(minSize.width(), r.width() + delta.x(), maxSize.width()));
     if (m_dragEdges & Qt::TopEdge)
-        r.setTop(qBound(r.bottom() + 1 - maxSize.height(), r.top() + delta.y(), r.bottom() + 1 - minSize.height()));
+        r.setTop(qBound(r.bottom() + 1 - maxSize.height(), r.top() + delta.y(),
+                        r.bottom() + 1 - minSize.height()));
     if (m_dragEdges & Qt::BottomEdge)
         r.setHeight(qBound(minSize.height(), r.height() + delta.y(), maxSize.height()));
     return r;

@@ -56,7 +56,12 @@ private:
     bool m_movable = true;
     int m_borderWidth = 5;
 
-    enum class Drag { None, Move, Resize };
+    enum class Drag
+    {
+        None,
+        Move,
+        Resize
+    };
     Drag m_drag = Drag::None;
     Qt::Edges m_dragEdges;
     QPoint m_pressGlobal;

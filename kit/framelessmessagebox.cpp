@@ -238,6 +238,15 @@ void FramelessMessageBox::changeEvent(QEvent *event)
 void FramelessMessageBox::showEvent(QShowEvent *event)
 {
     updateIconPixmap();
+    // A hint must not look like an entry already typed; style sheets give it the full text colour.
+    m_lEditPassword->ensurePolished();
+    QPalette hint = m_lEditPassword->palette();
+    const QColor text = hint.color(QPalette::Text);
+    const QColor base = hint.color(QPalette::Base);
+    hint.setColor(QPalette::PlaceholderText,
+                  QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                         (text.blue() + base.blue()) / 2));
+    m_lEditPassword->setPalette(hint);
     FramelessDialog::showEvent(event);
 }
 

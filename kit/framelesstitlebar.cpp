@@ -75,9 +75,9 @@ void FramelessTitleButton::paintEvent(QPaintEvent *)
         break;
     case Restore:
         p.drawRect(box.adjusted(0, 2, -2, 0));
-        p.drawPolyline(QPolygonF({QPointF(box.left() + 2, box.top() + 2), QPointF(box.left() + 2, box.top()),
-                                  QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom() - 2),
-                                  QPointF(box.right() - 2, box.bottom() - 2)}));
+        p.drawPolyline(QPolygonF({ QPointF(box.left() + 2, box.top() + 2), QPointF(box.left() + 2, box.top()),
+                                   QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom() - 2),
+                                   QPointF(box.right() - 2, box.bottom() - 2) }));
         break;
     case Close:
         p.setRenderHint(QPainter::Antialiasing);

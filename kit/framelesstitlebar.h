@@ -17,7 +17,13 @@ class PANEWARE_EXPORT FramelessTitleButton : public QAbstractButton
     Q_PROPERTY(QColor pressedColor READ pressedColor WRITE setPressedColor)
 
 public:
-    enum Kind { Minimize, Maximize, Restore, Close };
+    enum Kind
+    {
+        Minimize,
+        Maximize,
+        Restore,
+        Close
+    };
     Q_ENUM(Kind)
 
     explicit FramelessTitleButton(Kind kind, QWidget *parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStatusBar>
 
 namespace {
 // Room around the contents for the border line and the resize grip.
@@ -17,8 +18,8 @@ FramelessWindow::FramelessWindow(QWidget *parent)
     , m_helper(nullptr)
     , m_borderColor(0x4a, 0x4a, 0x4a)
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_titleBar = new FramelessTitleBar(this);
     m_helper = new FramelessHelper(this, m_titleBar);
     m_helper->setBorderWidth(FrameWidth);
@@ -43,6 +44,11 @@ bool FramelessWindow::event(QEvent *event)
     // Forms may replace the whole layout content; keep the caption on top of it.
     if (event->type() == QEvent::ChildAdded && m_titleBar)
         m_titleBar->raise();
+    // The window's own edges resize it; a grip in the corner would duplicate them.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *bar = qobject_cast<QStatusBar *>(static_cast<QChildEvent *>(event)->child()))
+            bar->setSizeGripEnabled(false);
+    }
     return QMainWindow::event(event);
 }
 

@@ -3,8 +3,8 @@
 #include "customcombobox.h"
 #include "customdoubleclicklineedit.h"
 #include "customdoublespinbox.h"
-#include "customled.h"
 #include "customlabel.h"
+#include "customled.h"
 #include "customlineedit.h"
 #include "customlistitem.h"
 #include "customlistview.h"
@@ -50,7 +50,7 @@ QGroupBox *statusGroup(QWidget *parent)
 {
     auto *group = new QGroupBox(QStringLiteral("Status"), parent);
     auto *grid = new QGridLayout(group);
-    const char *names[] = {"Connected", "Force Reached", "Position Reached", "Ready"};
+    const char *names[] = { "Connected", "Force Reached", "Position Reached", "Ready" };
     for (int i = 0; i < 4; ++i) {
         auto *box = new CustomStatusBox(QString::fromLatin1(names[i]), group);
         box->setBoxStyle(1);
@@ -107,7 +107,7 @@ QGroupBox *motionGroup(QWidget *parent)
     locked->setClickable(false);
     grid->addWidget(locked, 4, 1, 1, 2);
     auto *combo = new CustomComboBox(group);
-    combo->addItems({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus TCP")});
+    combo->addItems({ QStringLiteral("Modbus RTU"), QStringLiteral("Modbus TCP") });
     grid->addWidget(new CustomLabel(QStringLiteral("Mode"), group), 5, 0);
     grid->addWidget(combo, 5, 1, 1, 2);
     auto *edit = new CustomLineEdit(QStringLiteral("192.168.0.24"), group);
@@ -187,8 +187,8 @@ int main(int argc, char *argv[])
 
     auto *side = new QVBoxLayout;
     auto *model = new CustomTableModel(4, 3, central);
-    model->setHorizontalHeaderLabels({QStringLiteral("Position(mm)"), QStringLiteral("Speed(%)"),
-                                      QStringLiteral("Comment")});
+    model->setHorizontalHeaderLabels(
+        { QStringLiteral("Position(mm)"), QStringLiteral("Speed(%)"), QStringLiteral("Comment") });
     for (int r = 0; r < 4; ++r) {
         model->setData(model->index(r, 0), QString::number(r * 12.5, 'f', 2));
         model->setData(model->index(r, 1), 50 + r * 10);
@@ -197,13 +197,17 @@ int main(int argc, char *argv[])
     auto *table = new CustomTableView(central);
     table->initUI();
     table->setModel(model);
+    table->resizeColumnsToContents();
     table->selectRow(1);
     side->addWidget(table);
     auto *list = new CustomListView(central);
     list->setFrameShape(QFrame::StyledPanel);
     list->setFrameShadow(QFrame::Sunken);
-    list->updateValues(2, {new CustomListItem(QStringLiteral("slaveId"), 1), new CustomListItem(QStringLiteral("baud"), 115200),
-                           new CustomListItem(QStringLiteral("ratio"), 0.5), new CustomListItem(QStringLiteral("enabled"), true)});
+    list->updateValues(2,
+                       { new CustomListItem(QStringLiteral("slaveId"), 1),
+                         new CustomListItem(QStringLiteral("baud"), 115200),
+                         new CustomListItem(QStringLiteral("ratio"), 0.5),
+                         new CustomListItem(QStringLiteral("enabled"), true) });
     side->addWidget(list);
     layout->addLayout(side, 2);
     window.setCentralWidget(central);

@@ -19,7 +19,13 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         previousHandler(type, context, message);
 }
 
-enum class Action { Confirm, CancelButton, CloseButton, Escape };
+enum class Action
+{
+    Confirm,
+    CancelButton,
+    CloseButton,
+    Escape
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -84,7 +90,8 @@ int TestFramelessMessageBox::runBox(FramelessMessageBox &box, const QString &ent
                 break;
             }
             case Action::CloseButton:
-                QTest::mouseClick(box.findChild<QAbstractButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+                QTest::mouseClick(box.findChild<QAbstractButton *>(QStringLiteral("btnClose")),
+                                  Qt::LeftButton);
                 break;
             case Action::Escape:
                 QTest::keyClick(&box, Qt::Key_Escape);
@@ -115,27 +122,32 @@ void TestFramelessMessageBox::resultCodes_data()
     QCOMPARE(abort, 0x40000);
 
     QTest::newRow("plain confirm") << false << QString() << QString() << QString() << Action::Confirm << yes;
-    QTest::newRow("plain close button") << false << QString() << QString() << QString() << Action::CloseButton
-                                        << cancel;
+    QTest::newRow("plain close button")
+        << false << QString() << QString() << QString() << Action::CloseButton << cancel;
     QTest::newRow("plain escape") << false << QString() << QString() << QString() << Action::Escape << cancel;
-    QTest::newRow("reference matches") << true << "s3cret!" << QString() << "s3cret!" << Action::Confirm << yes;
-    QTest::newRow("reference prefix") << true << "s3cret!" << QString() << "s3cret" << Action::Confirm << abort;
+    QTest::newRow("reference matches")
+        << true << "s3cret!" << QString() << "s3cret!" << Action::Confirm << yes;
+    QTest::newRow("reference prefix")
+        << true << "s3cret!" << QString() << "s3cret" << Action::Confirm << abort;
     QTest::newRow("reference longer entry")
         << true << "s3cret!" << QString() << "s3cret!!" << Action::Confirm << abort;
-    QTest::newRow("reference empty entry") << true << "s3cret!" << QString() << QString() << Action::Confirm
-                                           << abort;
-    QTest::newRow("reference cancel") << true << "s3cret!" << QString() << "s3cret!" << Action::CancelButton
-                                      << cancel;
-    QTest::newRow("reference escape") << true << "s3cret!" << QString() << "s3cret!" << Action::Escape << cancel;
+    QTest::newRow("reference empty entry")
+        << true << "s3cret!" << QString() << QString() << Action::Confirm << abort;
+    QTest::newRow("reference cancel")
+        << true << "s3cret!" << QString() << "s3cret!" << Action::CancelButton << cancel;
+    QTest::newRow("reference escape")
+        << true << "s3cret!" << QString() << "s3cret!" << Action::Escape << cancel;
     QTest::newRow("no reference refuses anything")
         << true << QString() << QString() << "anything" << Action::Confirm << abort;
-    QTest::newRow("no reference refuses empty") << true << QString() << QString() << QString() << Action::Confirm
-                                                << abort;
-    QTest::newRow("default verifier accepts") << true << QString() << "adm1n" << "adm1n" << Action::Confirm << yes;
-    QTest::newRow("default verifier refuses") << true << QString() << "adm1n" << "adm1N" << Action::Confirm
-                                              << abort;
-    QTest::newRow("reference wins over default")
-        << true << "s3cret!" << "adm1n" << "adm1n" << Action::Confirm << abort;
+    QTest::newRow("no reference refuses empty")
+        << true << QString() << QString() << QString() << Action::Confirm << abort;
+    QTest::newRow("default verifier accepts") << true << QString() << "adm1n"
+                                              << "adm1n" << Action::Confirm << yes;
+    QTest::newRow("default verifier refuses") << true << QString() << "adm1n"
+                                              << "adm1N" << Action::Confirm << abort;
+    QTest::newRow("reference wins over default") << true << "s3cret!"
+                                                 << "adm1n"
+                                                 << "adm1n" << Action::Confirm << abort;
     QTest::newRow("unicode reference") << true << QString::fromUtf8("密码42") << QString()
                                        << QString::fromUtf8("密码42") << Action::Confirm << yes;
 }
@@ -177,7 +189,7 @@ void TestFramelessMessageBox::verifierSeesExactEntry()
     FramelessMessageBox box;
     box.setEncryptionMode(true);
     QCOMPARE(runBox(box, QStringLiteral(" a b "), Action::Confirm), int(QMessageBox::Yes));
-    QCOMPARE(seen, QStringList{QStringLiteral(" a b ")});
+    QCOMPARE(seen, QStringList { QStringLiteral(" a b ") });
 
     // Cancelling never consults the verifier.
     QCOMPARE(runBox(box, QStringLiteral("x"), Action::CancelButton), int(QMessageBox::Cancel));
@@ -233,9 +245,12 @@ void TestFramelessMessageBox::secureEquals_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("same") << "admin" << "admin" << true;
-    QTest::newRow("case") << "admin" << "Admin" << false;
-    QTest::newRow("prefix") << "admin" << "adm" << false;
+    QTest::newRow("same") << "admin"
+                          << "admin" << true;
+    QTest::newRow("case") << "admin"
+                          << "Admin" << false;
+    QTest::newRow("prefix") << "admin"
+                            << "adm" << false;
     QTest::newRow("empty both") << QString() << QString("") << true;
     QTest::newRow("empty one") << QString() << "a" << false;
     QTest::newRow("unicode") << QString::fromUtf8("管理员") << QString::fromUtf8("管理员") << true;
@@ -252,7 +267,8 @@ void TestFramelessMessageBox::secureEquals()
 
 void TestFramelessMessageBox::resourcesAndTranslation()
 {
-    for (const char *path : {":/qss/Resource/qss/CustomComponent.qss", ":/qss/Resource/qss/FramelessWindow.qss"}) {
+    for (const char *path :
+         { ":/qss/Resource/qss/CustomComponent.qss", ":/qss/Resource/qss/FramelessWindow.qss" }) {
         QFile file(QString::fromLatin1(path));
         QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), path);
         QVERIFY(file.size() > 100);

@@ -24,8 +24,8 @@ void drag(QWidget *target, const QPoint &from, const QPoint &by)
     const QPoint globalFrom = target->mapToGlobal(from);
     for (int step = 1; step <= 4; ++step) {
         const QPoint global = globalFrom + by * step / 4;
-        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
     }
     const QPoint globalTo = globalFrom + by;
@@ -172,7 +172,8 @@ void TestFramelessWindow::edgeResizing()
     w.framelessHelper()->setWidgetResizable(resizable);
     QCOMPARE(w.framelessHelper()->widgetResizable(), resizable);
     const QRect before = w.geometry();
-    const QPoint local(grab.x() < 0 ? w.width() + grab.x() : grab.x(), grab.y() < 0 ? w.height() + grab.y() : grab.y());
+    const QPoint local(grab.x() < 0 ? w.width() + grab.x() : grab.x(),
+                       grab.y() < 0 ? w.height() + grab.y() : grab.y());
     QCOMPARE(bool(w.framelessHelper()->edgesAt(local)), resizable);
     drag(&w, local, by);
     QCoreApplication::processEvents();

@@ -167,7 +167,7 @@ void TestKitWidgets::progressClosesAtMaximum()
     QSignalSpy canceled(&dialog, &FramelessProgressDialog::canceled);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    for (int v : {0, 25, 50, 99}) {
+    for (int v : { 0, 25, 50, 99 }) {
         dialog.setValue(v);
         QCOMPARE(dialog.value(), v);
         QVERIFY(dialog.isVisible());
@@ -234,7 +234,8 @@ void TestKitWidgets::listViewColumns()
 
     // New items replace the old ones, which go away.
     QPointer<CustomListItem> old = items.first();
-    const QList<CustomListItem *> fresh{new CustomListItem(QStringLiteral("a"), 1), new CustomListItem(QStringLiteral("b"), 2)};
+    const QList<CustomListItem *> fresh { new CustomListItem(QStringLiteral("a"), 1),
+                                          new CustomListItem(QStringLiteral("b"), 2) };
     view.updateValues(0, fresh);
     QCOMPARE(view.columnCount(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -248,7 +249,7 @@ void TestKitWidgets::listViewColumns()
 void TestKitWidgets::tagWidgetRefitsTabs()
 {
     CustomTagWidget tags;
-    for (const char *name : {"Connect", "Control", "About"})
+    for (const char *name : { "Connect", "Control", "About" })
         tags.addTab(new QWidget, QString::fromLatin1(name));
     tags.resize(900, 300);
     tags.show();
@@ -313,7 +314,7 @@ void TestKitWidgets::textEditTakesDroppedPath()
 {
     DropTextEdit edit;
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/firmware v2.bin"))});
+    mime.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/firmware v2.bin")) });
     edit.insertFromMimeData(&mime);
     QCOMPARE(edit.toPlainText(), QStringLiteral("/tmp/firmware v2.bin"));
 
