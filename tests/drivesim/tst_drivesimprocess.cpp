@@ -112,6 +112,8 @@ public:
                     break;
                 char buf[512];
                 const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EAGAIN)
+                    continue;
                 if (n <= 0)
                     break;
                 got.append(buf, int(n));
@@ -338,6 +340,8 @@ void TestDriveSimProcess::faults_data()
     QTest::newRow("noreply rtu") << "noreply" << true << 200 << 500 << ETIMEDOUT;
     QTest::newRow("exception in range") << "exception 4 0x0610 0x0612" << false << 1000 << 500 << int(EMBXSFAIL);
     QTest::newRow("exception busy rtu") << "exception 6 0x0600 0x0600" << true << 1000 << 500 << int(EMBXSBUSY);
+    QTest::newRow("exception code libmodbus lacks") << "exception 12 0x0600 0x0600" << true << 1000 << 500
+                                                    << int(EMBBADEXC);
     QTest::newRow("exception elsewhere") << "exception 4 0x0700 0x0710" << false << 1000 << 500 << 0;
     // libmodbus's TCP master does not compare unit ids; faultsFromCommandLine checks the bytes.
     QTest::newRow("wrong unit tcp") << "wrongunit 7" << false << 1000 << 500 << 0;
@@ -349,8 +353,8 @@ void TestDriveSimProcess::faults_data()
     QTest::newRow("delay past timeout") << "delay 400" << false << 150 << 500 << ETIMEDOUT;
     QTest::newRow("delay within timeout") << "delay 100" << true << 1000 << 500 << 0;
     QTest::newRow("trickle within byte timeout") << "trickle 10" << true << 1000 << 500 << 0;
-    QTest::newRow("trickle past byte timeout") << "trickle 80" << true << 1000 << 20 << ETIMEDOUT;
-    QTest::newRow("trickle past byte timeout tcp") << "trickle 80" << false << 1000 << 20 << ETIMEDOUT;
+    QTest::newRow("trickle past byte timeout") << "trickle 40" << true << 1000 << 10 << ETIMEDOUT;
+    QTest::newRow("trickle past byte timeout tcp") << "trickle 40" << false << 1000 << 10 << ETIMEDOUT;
 }
 
 void TestDriveSimProcess::faults()

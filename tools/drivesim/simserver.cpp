@@ -832,7 +832,7 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
         // On a serial line another slave may own this id; a TCP server says the target is missing.
         logRequest(conn->name, fc, logAddress, logCount, unitId, "not ours");
         if (framing == Framing::Tcp)
-            sendReply(conn, framing, buildReply(framing, adu, length, MODBUS_EXCEPTION_GATEWAY_TARGET));
+            sendReply(conn, framing, buildReply(framing, adu, length, MODBUS_EXCEPTION_GATEWAY_TARGET, true));
         return;
     }
 
@@ -889,11 +889,22 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     }
     logRequest(conn->name, fc, logAddress, logCount, unitId,
                code == 0 ? "ok" : "exception " + std::to_string(code));
-    sendReply(conn, framing, buildReply(framing, adu, length, code));
+    const bool plain = !faults.badLength && !faults.badCrc && faults.delayMs == 0 && faults.trickleMs == 0
+                       && conn->wbuf.empty() && conn->pending.empty();
+    if (plain && (conn->kind == ModbusTcp || conn->kind == Rtu)) {
+        // Nothing to alter or hold back: libmodbus writes the reply straight to the peer.
+        modbus_t *ctx = framing == Framing::Tcp ? tcpReplyCtx : rtuReplyCtx;
+        modbus_set_socket(ctx, conn->fd);
+        std::string ownFrame = buildReply(framing, adu, length, code, false);
+        modbus_set_socket(ctx, replyPair[0]);
+        sendReply(conn, framing, std::move(ownFrame));
+    } else {
+        sendReply(conn, framing, buildReply(framing, adu, length, code, true));
+    }
     finish();
 }
 
-std::string Server::buildReply(Framing framing, const std::uint8_t *adu, int length, int code)
+std::string Server::buildReply(Framing framing, const std::uint8_t *adu, int length, int code, bool collect)
 {
     std::uint8_t req[MODBUS_TCP_MAX_ADU_LENGTH] = {};
     const int header = framing == Framing::Tcp ? 7 : 1;
@@ -925,7 +936,7 @@ std::string Server::buildReply(Framing framing, const std::uint8_t *adu, int len
         return reply;
     }
     std::string reply;
-    while (sent > 0 && static_cast<int>(reply.size()) < sent) {
+    while (collect && sent > 0 && static_cast<int>(reply.size()) < sent) {
         char buf[MODBUS_TCP_MAX_ADU_LENGTH];
         const ssize_t n = ::read(replyPair[1], buf, sizeof buf);
         if (n <= 0)

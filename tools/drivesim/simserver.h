@@ -90,7 +90,9 @@ private:
     void handleControlBytes(Conn *conn);
     void handleBootloaderBytes(Conn *conn);
     void serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, int length);
-    std::string buildReply(Framing framing, const std::uint8_t *adu, int length, int exceptionCode);
+    // collect: take the reply back from libmodbus to alter or delay it; otherwise
+    // libmodbus has sent it on the socket it holds.
+    std::string buildReply(Framing framing, const std::uint8_t *adu, int length, int exceptionCode, bool collect);
     void sendReply(Conn *conn, Framing framing, std::string reply);
     void queueBytes(Conn *conn, std::string bytes, std::int64_t due);
     void flushDue(std::int64_t now);
