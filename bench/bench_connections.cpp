@@ -15,11 +15,10 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
-#include <modbus/modbus.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <modbus/modbus.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -58,8 +57,8 @@ double plainLibmodbus(int port)
         return -1;
     }
     modbus_set_slave(ctx, 1);
-    const double rate
-        = timeReads([ctx](unsigned short *words) { return modbus_read_registers(ctx, Address, Count, words); });
+    const double rate = timeReads(
+        [ctx](unsigned short *words) { return modbus_read_registers(ctx, Address, Count, words); });
     modbus_close(ctx);
     modbus_free(ctx);
     return rate;
@@ -69,7 +68,8 @@ double connection(Wirehub &hub)
 {
     if (!hub.connect())
         return -1;
-    const double rate = timeReads([&hub](unsigned short *words) { return hub.read(1, Address, Count, words); });
+    const double rate
+        = timeReads([&hub](unsigned short *words) { return hub.read(1, Address, Count, words); });
     hub.disconnect();
     return rate;
 }
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
 
     QProcess sim;
     sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
-              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"), QStringLiteral("0"),
-                QStringLiteral("--no-stdin") });
+              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
+                QStringLiteral("0"), QStringLiteral("--no-stdin") });
     int tcpPort = -1;
     int gatewayPort = -1;
     bool ready = false;
@@ -175,12 +175,13 @@ int main(int argc, char **argv)
     std::printf("reads of %d registers at 0x%04X against drivesim on loopback, %d per round, best of %d\n",
                 Count, Address, Reads, Rounds);
     std::printf("plain libmodbus TCP loop (baseline): %8.0f requests/s\n", plain);
-    std::printf("ModbusTCP:                           %8.0f requests/s  %.3f x baseline (goal >= 0.98)\n", tcp,
-                tcp / plain);
-    std::printf("PassThroughTCPClient (gateway):      %8.0f requests/s  %.3f x baseline (goal >= 1.00)\n", gateway,
-                gateway / plain);
-    std::printf("raw socket loop through the gateway: %8.0f requests/s  %.3f x baseline (the gateway's ceiling;\n"
-                "                                     PassThroughTCPClient reaches %.3f of it)\n",
-                raw, raw / plain, gateway / raw);
+    std::printf("ModbusTCP:                           %8.0f requests/s  %.3f x baseline (goal >= 0.98)\n",
+                tcp, tcp / plain);
+    std::printf("PassThroughTCPClient (gateway):      %8.0f requests/s  %.3f x baseline (goal >= 1.00)\n",
+                gateway, gateway / plain);
+    std::printf(
+        "raw socket loop through the gateway: %8.0f requests/s  %.3f x baseline (the gateway's ceiling;\n"
+        "                                     PassThroughTCPClient reaches %.3f of it)\n",
+        raw, raw / plain, gateway / raw);
     return 0;
 }

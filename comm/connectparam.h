@@ -12,7 +12,7 @@ class WIREHUB_EXPORT ConnectParam
 public:
     virtual ~ConnectParam();
 
-    int deviceId = 1;  // unit id of the first drive; 0 selects broadcast mode
+    int deviceId = 1; // unit id of the first drive; 0 selects broadcast mode
     int deviceNum = 1; // drives on consecutive unit ids from deviceId
 };
 

@@ -5,10 +5,9 @@
 
 #include "wirehub.h"
 
-#include <modbus/modbus.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <modbus/modbus.h>
 
 namespace LibmodbusConnection {
 
@@ -24,8 +23,8 @@ void close(modbus_t *&context);
 // Runs request() for the given unit. noContextLine and failurePrefix are the
 // connection's fixed texts; failurePrefix is followed by libmodbus's error text.
 template<typename Request>
-int run(Wirehub &connection, modbus_t *context, int slave, const char *noContextLine, const char *failurePrefix,
-        Request request)
+int run(Wirehub &connection, modbus_t *context, int slave, const char *noContextLine,
+        const char *failurePrefix, Request request)
 {
     if (!context) {
         std::fputs(noContextLine, stderr);

@@ -16,7 +16,10 @@ ModbusRTU::~ModbusRTU()
     qDebug("~ModbusRTU");
 }
 
-CommunicationType ModbusRTU::getCommunicationType() { return TYPE_MODBUS_RTU; }
+CommunicationType ModbusRTU::getCommunicationType()
+{
+    return TYPE_MODBUS_RTU;
+}
 
 bool ModbusRTU::connect(ConnectParam *param)
 {
@@ -26,7 +29,10 @@ bool ModbusRTU::connect(ConnectParam *param)
     return open(*rtu);
 }
 
-bool ModbusRTU::connect() { return open(*m_param); }
+bool ModbusRTU::connect()
+{
+    return open(*m_param);
+}
 
 bool ModbusRTU::open(const RTUConnectParam &param)
 {
@@ -35,8 +41,8 @@ bool ModbusRTU::open(const RTUConnectParam &param)
     // A serial line has no per-request timeout setting: one second, or a short
     // wait when broadcasting since no drive answers then.
     const QByteArray device = param.portName.toUtf8();
-    modbus_t *created = modbus_new_rtu(device.constData(), param.baudRate, param.parity.cell(), param.dataBits,
-                                       param.stopBits);
+    modbus_t *created = modbus_new_rtu(device.constData(), param.baudRate, param.parity.cell(),
+                                       param.dataBits, param.stopBits);
     return LibmodbusConnection::open(*this, m_context, created, param.deviceId, 1000);
 }
 
@@ -49,31 +55,36 @@ bool ModbusRTU::disconnect()
 
 int ModbusRTU::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
-                                    [&] { return modbus_write_registers(m_context, address, count, source); });
+    return LibmodbusConnection::run(
+        *this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
+        [&] { return modbus_write_registers(m_context, address, count, source); });
 }
 
 int ModbusRTU::write(int slave, int address, unsigned short value)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n",
+                                    "Write error ",
                                     [&] { return modbus_write_register(m_context, address, value); });
 }
 
 int ModbusRTU::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
-                                    [&] {
-                                        return modbus_write_and_read_registers(m_context, writeAddress, writeCount,
-                                                                               source, readAddress, readCount,
-                                                                               destination);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return modbus_write_and_read_registers(m_context, writeAddress, writeCount, source, readAddress,
+                                                   readCount, destination);
+        });
 }
 
 int ModbusRTU::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Read error no libmodbus context\n", "Read error ",
-                                    [&] { return modbus_read_registers(m_context, address, count, destination); });
+    return LibmodbusConnection::run(
+        *this, m_context, slave, "Read error no libmodbus context\n", "Read error ",
+        [&] { return modbus_read_registers(m_context, address, count, destination); });
 }
 
-RTUConnectParam *ModbusRTU::getConnectParam() { return m_param.get(); }
+RTUConnectParam *ModbusRTU::getConnectParam()
+{
+    return m_param.get();
+}

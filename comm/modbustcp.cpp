@@ -16,7 +16,10 @@ ModbusTCP::~ModbusTCP()
     qDebug("~ModbusTCP");
 }
 
-CommunicationType ModbusTCP::getCommunicationType() { return TYPE_MODBUS_TCP; }
+CommunicationType ModbusTCP::getCommunicationType()
+{
+    return TYPE_MODBUS_TCP;
+}
 
 bool ModbusTCP::connect(ConnectParam *param)
 {
@@ -26,7 +29,10 @@ bool ModbusTCP::connect(ConnectParam *param)
     return open(*tcp);
 }
 
-bool ModbusTCP::connect() { return open(*m_param); }
+bool ModbusTCP::connect()
+{
+    return open(*m_param);
+}
 
 bool ModbusTCP::open(const TCPConnectParam &param)
 {
@@ -48,31 +54,36 @@ bool ModbusTCP::disconnect()
 
 int ModbusTCP::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "",
-                                    [&] { return modbus_write_registers(m_context, address, count, source); });
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "", [&] {
+        return modbus_write_registers(m_context, address, count, source);
+    });
 }
 
 int ModbusTCP::write(int slave, int address, unsigned short value)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
+    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n",
+                                    "Write error ",
                                     [&] { return modbus_write_register(m_context, address, value); });
 }
 
 int ModbusTCP::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Write error no libmodbus context\n", "Write error ",
-                                    [&] {
-                                        return modbus_write_and_read_registers(m_context, writeAddress, writeCount,
-                                                                               source, readAddress, readCount,
-                                                                               destination);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return modbus_write_and_read_registers(m_context, writeAddress, writeCount, source, readAddress,
+                                                   readCount, destination);
+        });
 }
 
 int ModbusTCP::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, slave, "Read error no libmodbus context\n", "",
-                                    [&] { return modbus_read_registers(m_context, address, count, destination); });
+    return LibmodbusConnection::run(*this, m_context, slave, "Read error no libmodbus context\n", "", [&] {
+        return modbus_read_registers(m_context, address, count, destination);
+    });
 }
 
-TCPConnectParam *ModbusTCP::getConnectParam() { return m_param.get(); }
+TCPConnectParam *ModbusTCP::getConnectParam()
+{
+    return m_param.get();
+}

@@ -23,7 +23,10 @@ PassThroughTCPClient::~PassThroughTCPClient()
     qDebug("~PassThroughServerTCP");
 }
 
-CommunicationType PassThroughTCPClient::getCommunicationType() { return TYPE_PASS_THROUGH_TCP; }
+CommunicationType PassThroughTCPClient::getCommunicationType()
+{
+    return TYPE_PASS_THROUGH_TCP;
+}
 
 bool PassThroughTCPClient::connect(ConnectParam *param)
 {
@@ -33,7 +36,10 @@ bool PassThroughTCPClient::connect(ConnectParam *param)
     return open(*gateway);
 }
 
-bool PassThroughTCPClient::connect() { return open(*m_param); }
+bool PassThroughTCPClient::connect()
+{
+    return open(*m_param);
+}
 
 bool PassThroughTCPClient::open(const PassThroughTCPConnectParam &param)
 {
@@ -124,8 +130,9 @@ int PassThroughTCPClient::write(int slave, int address, unsigned short value)
     return finish(slave, result);
 }
 
-int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
-                                       int readAddress, int readCount, unsigned short *destination)
+int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCount,
+                                       const unsigned short *source, int readAddress, int readCount,
+                                       unsigned short *destination)
 {
     if (!m_context) {
         std::fprintf(stderr, "Write error no libmodbus context\n");
@@ -133,8 +140,8 @@ int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCou
     }
     if (!selectUnit(slave))
         return -1;
-    const int result
-        = m_context->writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
+    const int result = m_context->writeAndReadRegisters(writeAddress, writeCount, source, readAddress,
+                                                        readCount, destination);
     if (slave != 0 && result == -1) {
         std::fprintf(stderr, "Write error %s\n", m_context->errorText().c_str());
         disconnect();
@@ -159,4 +166,7 @@ int PassThroughTCPClient::read(int slave, int address, int count, unsigned short
     return finish(slave, result);
 }
 
-PassThroughTCPConnectParam *PassThroughTCPClient::getConnectParam() { return m_param.get(); }
+PassThroughTCPConnectParam *PassThroughTCPClient::getConnectParam()
+{
+    return m_param.get();
+}

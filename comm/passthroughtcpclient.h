@@ -23,8 +23,8 @@ public:
     bool disconnect() override;
     int write(int slave, int address, int count, const unsigned short *source) override;
     int write(int slave, int address, unsigned short value) override;
-    int writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source, int readAddress,
-                     int readCount, unsigned short *destination) override;
+    int writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
+                     int readAddress, int readCount, unsigned short *destination) override;
     int read(int slave, int address, int count, unsigned short *destination) override;
     PassThroughTCPConnectParam *getConnectParam() override;
 

@@ -7,7 +7,8 @@
 
 #include <atomic>
 
-enum CommunicationType {
+enum CommunicationType
+{
     TYPE_MODBUS_RTU = 1,
     TYPE_MODBUS_TCP = 2,
     TYPE_PASS_THROUGH_TCP = 3,

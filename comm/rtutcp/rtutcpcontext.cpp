@@ -1,9 +1,9 @@
 #include "rtutcpcontext.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -74,7 +74,10 @@ Context::Context(const char *ip, int port)
     std::memcpy(m_ip, ip, std::strlen(ip) + 1);
 }
 
-Context::~Context() { close(); }
+Context::~Context()
+{
+    close();
+}
 
 int Context::fail(int error)
 {
@@ -187,9 +190,9 @@ int Context::writeAndReadRegisters(int writeAddress, int writeCount, const uint1
                                    int readCount, uint16_t *destination)
 {
     Request request;
-    const int built = destination
-        ? buildWriteAndReadRegisters(request, m_unit, writeAddress, writeCount, source, readAddress, readCount)
-        : EINVAL;
+    const int built = destination ? buildWriteAndReadRegisters(request, m_unit, writeAddress, writeCount,
+                                                               source, readAddress, readCount)
+                                  : EINVAL;
     return transact(built, request, destination);
 }
 

@@ -23,7 +23,10 @@ constexpr std::array<uint16_t, 256> makeCrcTable()
 
 constexpr std::array<uint16_t, 256> crcTable = makeCrcTable();
 
-bool validAddress(int address) { return address >= 0 && address <= 0xFFFF; }
+bool validAddress(int address)
+{
+    return address >= 0 && address <= 0xFFFF;
+}
 
 uint8_t *putWord(uint8_t *out, int value)
 {
@@ -32,7 +35,10 @@ uint8_t *putWord(uint8_t *out, int value)
     return out + 2;
 }
 
-int word(const uint8_t *in) { return (in[0] << 8) | in[1]; }
+int word(const uint8_t *in)
+{
+    return (in[0] << 8) | in[1];
+}
 
 void begin(Request &request, int unit, uint8_t function, int expectedCount)
 {
@@ -53,7 +59,10 @@ void finish(Request &request, uint8_t *end)
     request.length = length;
 }
 
-bool validUnit(int unit) { return unit >= 0 && unit <= 0xFF; }
+bool validUnit(int unit)
+{
+    return unit >= 0 && unit <= 0xFF;
+}
 
 } // namespace
 
@@ -106,7 +115,10 @@ uint16_t crc16(const uint8_t *data, size_t length)
     return crc;
 }
 
-bool unitSelectable(int unit) { return (unit >= 0 && unit <= MaxSerialUnit) || unit == AnyUnit; }
+bool unitSelectable(int unit)
+{
+    return (unit >= 0 && unit <= MaxSerialUnit) || unit == AnyUnit;
+}
 
 int buildReadRegisters(Request &request, int unit, int address, int count)
 {
@@ -156,8 +168,8 @@ int buildWriteAndReadRegisters(Request &request, int unit, int writeAddress, int
 {
     if (writeCount > MaxWriteAndReadWriteRegisters || readCount > MaxWriteAndReadReadRegisters)
         return TooManyData;
-    if (writeCount < 1 || readCount < 1 || !source || !validAddress(writeAddress) || !validAddress(readAddress)
-        || !validUnit(unit))
+    if (writeCount < 1 || readCount < 1 || !source || !validAddress(writeAddress)
+        || !validAddress(readAddress) || !validUnit(unit))
         return EINVAL;
     begin(request, unit, Function::WriteAndReadRegisters, readCount);
     uint8_t *out = request.frame + 2;
@@ -223,7 +235,8 @@ int checkReply(const Request &request, const uint8_t *reply, int length, uint16_
 
     const uint8_t function = reply[1];
     if (function & Function::ExceptionFlag) {
-        const int code = length == 5 && function == (request.function | Function::ExceptionFlag) ? reply[2] : -1;
+        const int code
+            = length == 5 && function == (request.function | Function::ExceptionFlag) ? reply[2] : -1;
         // Codes 0 and 9 are not defined by the application protocol.
         if (code >= 1 && code <= 11 && code != 9)
             error = ErrorBase + code;

@@ -30,7 +30,8 @@ constexpr uint8_t ExceptionFlag = 0x80;
 
 // Error codes: values below ErrorBase are errno values, the rest are protocol
 // errors. An exception reply with code c gives ErrorBase + c.
-enum Error : int {
+enum Error : int
+{
     ErrorBase = 0x10000,
     InvalidCrc = ErrorBase + 0x100,
     InvalidData,

@@ -41,8 +41,8 @@ int waitReadable(int fd, int64_t timeoutUs)
 
 // Fills exactly size bytes; the first wait uses firstTimeoutUs, every later
 // one the byte timeout.
-int readExactly(ByteSource &source, uint8_t *buffer, int size, int64_t firstTimeoutUs, const Timeouts &timeouts,
-                int &error)
+int readExactly(ByteSource &source, uint8_t *buffer, int size, int64_t firstTimeoutUs,
+                const Timeouts &timeouts, int &error)
 {
     int done = 0;
     int64_t timeout = firstTimeoutUs;
@@ -97,7 +97,8 @@ int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int 
         error = InvalidData;
         return -1;
     }
-    if (readExactly(source, reply + MinReplyLength, total - MinReplyLength, timeouts.byteUs, timeouts, error) < 0)
+    if (readExactly(source, reply + MinReplyLength, total - MinReplyLength, timeouts.byteUs, timeouts, error)
+        < 0)
         return -1;
     return total;
 }

@@ -43,7 +43,7 @@ private:
 struct Timeouts
 {
     int64_t responseUs = 500000; // until the first bytes of a reply
-    int64_t byteUs = 500000;     // for every later part
+    int64_t byteUs = 500000; // for every later part
 };
 
 // Reads one reply into reply (MaxAduLength bytes), never a byte past its end:

@@ -22,7 +22,11 @@ namespace {
 
 const Address StatusStart = addressOf(Region::Status, 0);
 
-int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+int openDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 // A listener whose accept queue is full: a further handshake never completes.
 struct StalledListener
@@ -146,7 +150,10 @@ void TestConnections::init()
     QVERIFY(m_drive->start());
 }
 
-void TestConnections::cleanup() { m_drive.reset(); }
+void TestConnections::cleanup()
+{
+    m_drive.reset();
+}
 
 void TestConnections::roundTrip()
 {
@@ -189,22 +196,24 @@ void TestConnections::failedRequestCloses_data()
     const QString exception = QStringLiteral("exception 2 0x0600 0x06ff");
     QTest::newRow("rtu, exception") << TYPE_MODBUS_RTU << exception << 1
                                     << QByteArray("Read error Illegal data address\n");
-    QTest::newRow("tcp, exception") << TYPE_MODBUS_TCP << exception << 1 << QByteArray("Illegal data address\n");
-    QTest::newRow("pass-through, exception") << TYPE_PASS_THROUGH_TCP << exception << 1
-                                             << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("tcp, exception") << TYPE_MODBUS_TCP << exception << 1
+                                    << QByteArray("Illegal data address\n");
+    QTest::newRow("pass-through, exception")
+        << TYPE_PASS_THROUGH_TCP << exception << 1 << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("rtu, bad crc") << TYPE_MODBUS_RTU << QStringLiteral("badcrc") << 1
                                   << QByteArray("Read error Invalid CRC\n");
     QTest::newRow("pass-through, bad crc") << TYPE_PASS_THROUGH_TCP << QStringLiteral("badcrc") << 1
                                            << QByteArray("Read region 6 error, callback error\n");
-    QTest::newRow("rtu, too many") << TYPE_MODBUS_RTU << none << 126 << QByteArray("Read error Too many data\n");
+    QTest::newRow("rtu, too many") << TYPE_MODBUS_RTU << none << 126
+                                   << QByteArray("Read error Too many data\n");
     QTest::newRow("tcp, too many") << TYPE_MODBUS_TCP << none << 126 << QByteArray("Too many data\n");
-    QTest::newRow("pass-through, too many") << TYPE_PASS_THROUGH_TCP << none << 126
-                                            << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("pass-through, too many")
+        << TYPE_PASS_THROUGH_TCP << none << 126 << QByteArray("Read region 6 error, callback error\n");
     const QString wrongUnit = QStringLiteral("wrongunit 5");
     QTest::newRow("rtu, other unit") << TYPE_MODBUS_RTU << wrongUnit << 1
                                      << QByteArray("Read error Response not from requested slave\n");
-    QTest::newRow("pass-through, other unit") << TYPE_PASS_THROUGH_TCP << wrongUnit << 1
-                                              << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("pass-through, other unit")
+        << TYPE_PASS_THROUGH_TCP << wrongUnit << 1 << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("tcp, no reply") << TYPE_MODBUS_TCP << QStringLiteral("noreply") << 1
                                    << QByteArray("Connection timed out\n");
     QTest::newRow("pass-through, no reply") << TYPE_PASS_THROUGH_TCP << QStringLiteral("noreply") << 1
@@ -384,10 +393,11 @@ void TestConnections::connectFailures_data()
                                                      "Unable to allocate libmodbus context\n");
     for (auto type : { TYPE_MODBUS_TCP, TYPE_PASS_THROUGH_TCP }) {
         const char *kind = type == TYPE_MODBUS_TCP ? "tcp" : "pass-through";
-        QTest::addRow("%s, refused", kind) << type << QStringLiteral("127.0.0.1")
-                                           << QByteArray("Connection failed: Connection refused\n");
+        QTest::addRow("%s, refused", kind)
+            << type << QStringLiteral("127.0.0.1") << QByteArray("Connection failed: Connection refused\n");
         QTest::addRow("%s, empty address", kind)
-            << type << QString() << QByteArray("The IP string is empty\nUnable to allocate libmodbus context\n");
+            << type << QString()
+            << QByteArray("The IP string is empty\nUnable to allocate libmodbus context\n");
         QTest::addRow("%s, 16 characters", kind)
             << type << QStringLiteral("127.000.000.0001")
             << QByteArray("The IP string has been truncated\nUnable to allocate libmodbus context\n");
@@ -435,7 +445,8 @@ void TestConnections::connectAttemptIsBounded_data()
     QTest::addColumn<QByteArray>("line");
     // libmodbus reports the expired wait with the errno its connect() left behind.
     QTest::newRow("tcp") << TYPE_MODBUS_TCP << QByteArray("Connection failed: Operation now in progress\n");
-    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP << QByteArray("Connection failed: Connection timed out\n");
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP
+                                  << QByteArray("Connection failed: Connection timed out\n");
 }
 
 void TestConnections::connectAttemptIsBounded()

@@ -22,7 +22,8 @@ QByteArray withCrc(const char *hex)
     return frame;
 }
 
-std::unique_ptr<PassThroughTCPClient> clientFor(const ScriptedPeer &peer, int deviceId = 1, int timeout = 3000)
+std::unique_ptr<PassThroughTCPClient> clientFor(const ScriptedPeer &peer, int deviceId = 1,
+                                                int timeout = 3000)
 {
     std::unique_ptr<PassThroughTCPClient> client(new PassThroughTCPClient);
     PassThroughTCPConnectParam *param = client->getConnectParam();
@@ -33,7 +34,13 @@ std::unique_ptr<PassThroughTCPClient> clientFor(const ScriptedPeer &peer, int de
     return client;
 }
 
-enum class Operation { Read, WriteOne, WriteMany, WriteAndRead };
+enum class Operation
+{
+    Read,
+    WriteOne,
+    WriteMany,
+    WriteAndRead
+};
 
 } // namespace
 
@@ -77,7 +84,10 @@ void TestPassThroughTCPClient::exactFrames()
     QVERIFY(client->disconnect());
     peer.finish();
     const QByteArray expected = QByteArray::fromHex("010300000001840a") + withCrc("010601000001")
-        + withCrc("011001020002040005" "0006") + withCrc("0117010200020102000204" "00050006");
+        + withCrc("011001020002040005"
+                  "0006")
+        + withCrc("0117010200020102000204"
+                  "00050006");
     QCOMPARE(peer.received().toHex(), expected.toHex());
 }
 
@@ -90,32 +100,33 @@ void TestPassThroughTCPClient::failedRequests_data()
     QTest::addColumn<QByteArray>("line");
 
     const QByteArray none;
-    QTest::newRow("read, last byte changed") << Operation::Read << 0 << 1 << QByteArray::fromHex("0103020abcbf56")
-                                             << QByteArray("Read region 0 error, callback error\n");
+    QTest::newRow("read, last byte changed")
+        << Operation::Read << 0 << 1 << QByteArray::fromHex("0103020abcbf56")
+        << QByteArray("Read region 0 error, callback error\n");
     QTest::newRow("read, exception") << Operation::Read << 0 << 1 << QByteArray::fromHex("018302c0f1")
                                      << QByteArray("Read region 0 error, callback error\n");
-    QTest::newRow("read at 0x0100, silent gateway") << Operation::Read << 0x0100 << 1 << none
-                                                    << QByteArray("Read region 1 error, callback error\n");
+    QTest::newRow("read at 0x0100, silent gateway")
+        << Operation::Read << 0x0100 << 1 << none << QByteArray("Read region 1 error, callback error\n");
     QTest::newRow("read, other unit") << Operation::Read << 0x0600 << 1 << withCrc("0203020abc")
                                       << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("read, too many") << Operation::Read << 0x0600 << 126 << none
                                     << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("write one, exception") << Operation::WriteOne << 0x0100 << 1 << withCrc("018603")
                                           << QByteArray("Write error, callback error\n");
-    QTest::newRow("write many, too many") << Operation::WriteMany << 0x0102 << 124 << none
-                                          << QByteArray("Write error, callback error\n");
-    QTest::newRow("write and read, bad crc") << Operation::WriteAndRead << 0x0102 << 1
-                                             << QByteArray::fromHex("0117020abcbaa6")
-                                             << QByteArray("Write error Invalid CRC\n");
-    QTest::newRow("write and read, other unit") << Operation::WriteAndRead << 0x0102 << 1
-                                                << withCrc("0217020abc")
-                                                << QByteArray("Write error Response not from requested slave\n");
+    QTest::newRow("write many, too many")
+        << Operation::WriteMany << 0x0102 << 124 << none << QByteArray("Write error, callback error\n");
+    QTest::newRow("write and read, bad crc")
+        << Operation::WriteAndRead << 0x0102 << 1 << QByteArray::fromHex("0117020abcbaa6")
+        << QByteArray("Write error Invalid CRC\n");
+    QTest::newRow("write and read, other unit")
+        << Operation::WriteAndRead << 0x0102 << 1 << withCrc("0217020abc")
+        << QByteArray("Write error Response not from requested slave\n");
     QTest::newRow("write and read, exception") << Operation::WriteAndRead << 0x0102 << 1 << withCrc("019702")
                                                << QByteArray("Write error Illegal data address\n");
-    QTest::newRow("write and read, silent") << Operation::WriteAndRead << 0x0102 << 1 << none
-                                            << QByteArray("Write error Connection timed out\n");
-    QTest::newRow("write and read, too many") << Operation::WriteAndRead << 0x0102 << 122 << none
-                                              << QByteArray("Write error Too many data\n");
+    QTest::newRow("write and read, silent")
+        << Operation::WriteAndRead << 0x0102 << 1 << none << QByteArray("Write error Connection timed out\n");
+    QTest::newRow("write and read, too many")
+        << Operation::WriteAndRead << 0x0102 << 122 << none << QByteArray("Write error Too many data\n");
 }
 
 void TestPassThroughTCPClient::failedRequests()

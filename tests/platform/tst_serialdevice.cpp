@@ -20,13 +20,19 @@ void TestSerialDevice::paths_data()
 
     QTest::newRow("empty") << QString() << QString();
 #ifdef Q_OS_WIN
-    QTest::newRow("COM3") << "COM3" << "\\\\.\\COM3";
-    QTest::newRow("COM12") << "COM12" << "\\\\.\\COM12";
-    QTest::newRow("already prefixed") << "\\\\.\\COM4" << "\\\\.\\COM4";
+    QTest::newRow("COM3") << "COM3"
+                          << "\\\\.\\COM3";
+    QTest::newRow("COM12") << "COM12"
+                           << "\\\\.\\COM12";
+    QTest::newRow("already prefixed") << "\\\\.\\COM4"
+                                      << "\\\\.\\COM4";
 #else
-    QTest::newRow("absent port") << "ttyClampdeskNone" << "/dev/ttyClampdeskNone";
-    QTest::newRow("pseudo-terminal") << "pts/7" << "/dev/pts/7";
-    QTest::newRow("already a path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("absent port") << "ttyClampdeskNone"
+                                 << "/dev/ttyClampdeskNone";
+    QTest::newRow("pseudo-terminal") << "pts/7"
+                                     << "/dev/pts/7";
+    QTest::newRow("already a path") << "/dev/ttyUSB0"
+                                    << "/dev/ttyUSB0";
 #endif
 }
 

@@ -46,7 +46,10 @@ public:
     ScriptedPeer &expect(int count) { return add({ Step::Expect, {}, count }); }
     ScriptedPeer &send(const QByteArray &bytes) { return add({ Step::Send, bytes, 0 }); }
     ScriptedPeer &sendHex(const char *hex) { return send(QByteArray::fromHex(hex)); }
-    ScriptedPeer &trickle(const QByteArray &bytes, int pauseMs) { return add({ Step::Trickle, bytes, pauseMs }); }
+    ScriptedPeer &trickle(const QByteArray &bytes, int pauseMs)
+    {
+        return add({ Step::Trickle, bytes, pauseMs });
+    }
     ScriptedPeer &pause(int ms) { return add({ Step::Pause, {}, ms }); }
     ScriptedPeer &closeConnection() { return add({ Step::Close, {}, 0 }); }
 
@@ -74,7 +77,14 @@ public:
 private:
     struct Step
     {
-        enum Kind { Expect, Send, Trickle, Pause, Close } kind;
+        enum Kind
+        {
+            Expect,
+            Send,
+            Trickle,
+            Pause,
+            Close
+        } kind;
         QByteArray bytes;
         int value;
     };

@@ -21,7 +21,10 @@ std::unique_ptr<Context> connectedTo(int port)
     return context;
 }
 
-QString lastErrorOf(const Context &context) { return QString::fromStdString(context.errorText()); }
+QString lastErrorOf(const Context &context)
+{
+    return QString::fromStdString(context.errorText());
+}
 
 // A listener whose accept queue is full: a further handshake never completes.
 struct StalledListener

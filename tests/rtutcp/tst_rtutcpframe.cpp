@@ -59,7 +59,13 @@ QByteArray frameOf(const Request &request)
     return QByteArray(reinterpret_cast<const char *>(request.frame), request.length);
 }
 
-enum class Kind { Read, WriteOne, WriteMany, WriteAndRead };
+enum class Kind
+{
+    Read,
+    WriteOne,
+    WriteMany,
+    WriteAndRead
+};
 
 // The request each table row checks a reply against.
 Request requestOf(Kind kind, int unit, int count)
@@ -185,7 +191,8 @@ void TestRtuTcpFrame::tooManyData()
     else if (kind == Kind::WriteMany)
         result = buildWriteRegisters(request, 1, 0x0102, writeCount, values.constData());
     else
-        result = buildWriteAndReadRegisters(request, 1, 0x0102, writeCount, values.constData(), 0x0600, readCount);
+        result = buildWriteAndReadRegisters(request, 1, 0x0102, writeCount, values.constData(), 0x0600,
+                                            readCount);
     QCOMPARE(result, error);
     if (error == TooManyData)
         QCOMPARE(QString::fromStdString(errorText(result)), QStringLiteral("Too many data"));
@@ -203,45 +210,47 @@ void TestRtuTcpFrame::checkReply_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QVector<quint16>>("registers");
 
-    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    const auto hex = [](const char *text) {
+        return QByteArray::fromHex(text);
+    };
     QTest::newRow("one register") << Kind::Read << 1 << 1 << hex("0103020abcbf55") << 1 << QString()
                                   << QVector<quint16> { 0x0ABC };
     QTest::newRow("two registers") << Kind::Read << 1 << 2 << hex("010304000100022a32") << 2 << QString()
                                    << QVector<quint16> { 1, 2 };
-    QTest::newRow("last byte changed") << Kind::Read << 1 << 1 << hex("0103020abcbf56") << -1
-                                       << "Invalid CRC" << QVector<quint16>();
+    QTest::newRow("last byte changed")
+        << Kind::Read << 1 << 1 << hex("0103020abcbf56") << -1 << "Invalid CRC" << QVector<quint16>();
     QTest::newRow("other unit") << Kind::Read << 1 << 1 << hex("0203020abcfb55") << -1
                                 << "Response not from requested slave" << QVector<quint16>();
     QTest::newRow("other unit, bad crc") << Kind::Read << 1 << 1 << hex("0203020abc0000") << -1
                                          << "Response not from requested slave" << QVector<quint16>();
     QTest::newRow("unit 0 answers unit 1") << Kind::Read << 1 << 1 << hex("0003020abc8295") << -1
                                            << "Response not from requested slave" << QVector<quint16>();
-    QTest::newRow("broadcast, any unit") << Kind::Read << 0 << 1 << hex("0203020abcfb55") << 1 << QString()
-                                         << QVector<quint16> { 0x0ABC };
-    QTest::newRow("illegal data address") << Kind::Read << 1 << 1 << hex("018302c0f1") << -1
-                                          << "Illegal data address" << QVector<quint16>();
+    QTest::newRow("broadcast, any unit")
+        << Kind::Read << 0 << 1 << hex("0203020abcfb55") << 1 << QString() << QVector<quint16> { 0x0ABC };
+    QTest::newRow("illegal data address")
+        << Kind::Read << 1 << 1 << hex("018302c0f1") << -1 << "Illegal data address" << QVector<quint16>();
     QTest::newRow("exception of another function") << Kind::Read << 1 << 1 << hex("018602012091") << -1
                                                    << "Invalid exception code" << QVector<quint16>();
-    QTest::newRow("exception code 12") << Kind::Read << 1 << 1 << hex("01830c4135") << -1
-                                       << "Invalid exception code" << QVector<quint16>();
-    QTest::newRow("exception code 0") << Kind::Read << 1 << 1 << hex("0183004130") << -1
-                                      << "Invalid exception code" << QVector<quint16>();
-    QTest::newRow("exception code 9") << Kind::Read << 1 << 1 << hex("0183098136") << -1
-                                      << "Invalid exception code" << QVector<quint16>();
+    QTest::newRow("exception code 12")
+        << Kind::Read << 1 << 1 << hex("01830c4135") << -1 << "Invalid exception code" << QVector<quint16>();
+    QTest::newRow("exception code 0")
+        << Kind::Read << 1 << 1 << hex("0183004130") << -1 << "Invalid exception code" << QVector<quint16>();
+    QTest::newRow("exception code 9")
+        << Kind::Read << 1 << 1 << hex("0183098136") << -1 << "Invalid exception code" << QVector<quint16>();
     QTest::newRow("other function") << Kind::Read << 1 << 1 << hex("0104020abcbe21") << -1 << "Invalid data"
                                     << QVector<quint16>();
-    QTest::newRow("more registers than asked") << Kind::Read << 1 << 1 << hex("010304000100022a32") << -1
-                                               << "Invalid data" << QVector<quint16>();
-    QTest::newRow("empty read reply") << Kind::Read << 1 << 1 << hex("0103ff60b0") << -1 << "Invalid data"
-                                      << QVector<quint16>();
-    QTest::newRow("write one echoed") << Kind::WriteOne << 1 << 1 << hex("01060100000149f6") << 1 << QString()
-                                      << QVector<quint16>();
-    QTest::newRow("write two echoed") << Kind::WriteMany << 1 << 2 << hex("011001020002e1f4") << 2 << QString()
-                                      << QVector<quint16>();
-    QTest::newRow("write count differs") << Kind::WriteMany << 1 << 2 << hex("0110010200032034") << -1
-                                         << "Invalid data" << QVector<quint16>();
-    QTest::newRow("write then read") << Kind::WriteAndRead << 1 << 1 << hex("0117020abcbaa5") << 1 << QString()
-                                     << QVector<quint16> { 0x0ABC };
+    QTest::newRow("more registers than asked")
+        << Kind::Read << 1 << 1 << hex("010304000100022a32") << -1 << "Invalid data" << QVector<quint16>();
+    QTest::newRow("empty read reply")
+        << Kind::Read << 1 << 1 << hex("0103ff60b0") << -1 << "Invalid data" << QVector<quint16>();
+    QTest::newRow("write one echoed")
+        << Kind::WriteOne << 1 << 1 << hex("01060100000149f6") << 1 << QString() << QVector<quint16>();
+    QTest::newRow("write two echoed")
+        << Kind::WriteMany << 1 << 2 << hex("011001020002e1f4") << 2 << QString() << QVector<quint16>();
+    QTest::newRow("write count differs")
+        << Kind::WriteMany << 1 << 2 << hex("0110010200032034") << -1 << "Invalid data" << QVector<quint16>();
+    QTest::newRow("write then read") << Kind::WriteAndRead << 1 << 1 << hex("0117020abcbaa5") << 1
+                                     << QString() << QVector<quint16> { 0x0ABC };
 }
 
 void TestRtuTcpFrame::checkReply()
@@ -272,7 +281,8 @@ void TestRtuTcpFrame::checkReply()
 void TestRtuTcpFrame::readerReadsOnlyWhatTheReplyNeeds()
 {
     // Two replies back to back: the first read must leave the second alone.
-    ScriptedSource source({ QByteArray::fromHex("0103020abcbf55" "010304000100022a32") });
+    ScriptedSource source({ QByteArray::fromHex("0103020abcbf55"
+                                                "010304000100022a32") });
     const Request request = requestOf(Kind::Read, 1, 1);
     uint16_t value = 0;
     int error = 0;
@@ -294,9 +304,8 @@ void TestRtuTcpFrame::readerWaits_data()
     };
     QTest::newRow("in one piece") << QList<QByteArray> { QByteArray::fromHex("010304000100022a32") } << 2;
     QTest::newRow("byte by byte") << bytes("010304000100022a32") << 9;
-    QTest::newRow("split inside data") << QList<QByteArray> { QByteArray::fromHex("0103040001"),
-                                                              QByteArray::fromHex("00022a32") }
-                                       << 2;
+    QTest::newRow("split inside data")
+        << QList<QByteArray> { QByteArray::fromHex("0103040001"), QByteArray::fromHex("00022a32") } << 2;
 }
 
 void TestRtuTcpFrame::readerWaits()
@@ -329,7 +338,8 @@ void TestRtuTcpFrame::readerFailures_data()
         << QList<QByteArray> { QByteArray::fromHex("0103"), QByteArray() } << "Connection timed out";
     QTest::newRow("stops before the crc")
         << QList<QByteArray> { QByteArray::fromHex("0103020abc"), QByteArray() } << "Connection timed out";
-    QTest::newRow("peer closes") << QList<QByteArray> { QByteArray::fromHex("010302") } << "Connection reset by peer";
+    QTest::newRow("peer closes") << QList<QByteArray> { QByteArray::fromHex("010302") }
+                                 << "Connection reset by peer";
 }
 
 void TestRtuTcpFrame::readerFailures()

@@ -82,7 +82,8 @@ void repairCrc(std::vector<uint8_t> &reply)
     reply[body + 1] = static_cast<uint8_t>(crc >> 8);
 }
 
-int viaSocketPair(const std::vector<uint8_t> &reply, const Request &request, uint16_t *destination, int &error)
+int viaSocketPair(const std::vector<uint8_t> &reply, const Request &request, uint16_t *destination,
+                  int &error)
 {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
