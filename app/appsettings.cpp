@@ -17,7 +17,6 @@ const QString defaultFooter
     = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
 
 const QString hashScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int hashIterations = 120000;
 constexpr int saltLength = 16;
 constexpr int keyLength = 32;
 
@@ -184,12 +183,12 @@ int AppSettings::languageIndex(const QString &name)
     return 0;
 }
 
-QString AppSettings::hashPassword(const QString &password)
+QString AppSettings::hashPassword(const QString &password, int iterations)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), saltLength / 4);
-    const QByteArray key = deriveKey(password, salt, hashIterations);
-    return QStringList { hashScheme, QString::number(hashIterations), QString::fromLatin1(salt.toHex()),
+    const QByteArray key = deriveKey(password, salt, iterations);
+    return QStringList { hashScheme, QString::number(iterations), QString::fromLatin1(salt.toHex()),
                          QString::fromLatin1(key.toHex()) }
         .join(QLatin1Char('$'));
 }

@@ -45,8 +45,10 @@ public:
     static QString localeName(int index);
     static int languageIndex(const QString &localeName);
 
-    // Salted PBKDF2-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>".
-    static QString hashPassword(const QString &password);
+    // Salted PBKDF2-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>";
+    // the check reads the iteration count from the stored text.
+    static constexpr int defaultHashIterations = 120000;
+    static QString hashPassword(const QString &password, int iterations = defaultHashIterations);
     static bool isPasswordHash(const QString &stored);
     static bool verifyPassword(const QString &entry, const QString &stored);
 

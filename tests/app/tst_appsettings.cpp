@@ -254,10 +254,9 @@ void TestAppSettings::defaultPasswordIsStoredHashed()
     QVERIFY(text.contains("[Permission]\nPassword=pbkdf2-sha256$"));
     QVERIFY(!text.contains(defaultPassword.toUtf8()));
 
+    QCOMPARE(stored.section(QLatin1Char('$'), 1, 1).toInt(), AppSettings::defaultHashIterations);
     QVERIFY(settings.checkAdminPassword(defaultPassword));
-    QVERIFY(!settings.checkAdminPassword(QString()));
     QVERIFY(!settings.checkAdminPassword(defaultPassword.left(9)));
-    QVERIFY(!settings.checkAdminPassword(defaultPassword + QLatin1Char(' ')));
     QVERIFY(!settings.checkAdminPassword(stored));
 
     // The hash is written once, not salted anew on every read.
@@ -280,11 +279,16 @@ void TestAppSettings::handWrittenPlainPassword()
 void TestAppSettings::passwordHashRoundTrip()
 {
     const QString password = QStringLiteral("Zangen-\u00e9\u5939\u722a$=;\"");
-    const QString hash = AppSettings::hashPassword(password);
+    // Few iterations keep the test quick; the count travels in the stored text.
+    const QString hash = AppSettings::hashPassword(password, 1000);
+    QCOMPARE(hash.section(QLatin1Char('$'), 1, 1), QStringLiteral("1000"));
     QVERIFY(AppSettings::verifyPassword(password, hash));
     QVERIFY(!AppSettings::verifyPassword(password.chopped(1), hash));
+    QVERIFY(!AppSettings::verifyPassword(password + QLatin1Char(' '), hash));
+    QVERIFY(!AppSettings::verifyPassword(QString(), hash));
+    QVERIFY(!AppSettings::verifyPassword(hash, hash));
     // Salted: the same password never gives the same text twice.
-    QVERIFY(AppSettings::hashPassword(password) != hash);
+    QVERIFY(AppSettings::hashPassword(password, 1000) != hash);
 
     // An administrator may paste a hash into the file; it survives the INI round trip.
     writeFile("[Permission]\nPassword=" + hash.toUtf8() + "\n");
