@@ -39,6 +39,18 @@ void FramelessWindow::setBorderColor(const QColor &color)
     update();
 }
 
+QSize FramelessWindow::minimumSizeHint() const
+{
+    // The caption lies outside the layout; keep its buttons and some title in view.
+    QSize hint = QMainWindow::minimumSizeHint();
+    if (m_titleBar) {
+        const int frame = 2 * FrameWidth;
+        hint = hint.expandedTo(QSize(m_titleBar->minimumSizeHint().width() + 120 + frame,
+                                     m_titleBar->height() + frame));
+    }
+    return hint;
+}
+
 bool FramelessWindow::event(QEvent *event)
 {
     // Forms may replace the whole layout content; keep the caption on top of it.

@@ -29,6 +29,8 @@ public:
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor &color);
 
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

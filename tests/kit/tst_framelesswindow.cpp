@@ -54,7 +54,7 @@ public:
         setCentralWidget(central);
         setStatusBar(new QStatusBar(this));
         setWindowTitle(QStringLiteral("Clamp"));
-        setMinimumSize(300, 200);
+        setMinimumSize(400, 200);
         setGeometry(120, 100, 640, 420);
     }
 };
@@ -155,7 +155,7 @@ void TestFramelessWindow::edgeResizing_data()
     QTest::newRow("bottom-right grows") << true << QPoint(-2, -2) << QPoint(50, 40) << QRect(0, 0, 50, 40);
     QTest::newRow("left edge") << true << QPoint(1, 200) << QPoint(-30, 0) << QRect(-30, 0, 0, 0);
     QTest::newRow("top edge") << true << QPoint(300, 1) << QPoint(0, 25) << QRect(0, 25, 0, 0);
-    QTest::newRow("stops at minimum") << true << QPoint(-2, 200) << QPoint(-600, 0) << QRect(0, 0, -340, 0);
+    QTest::newRow("stops at minimum") << true << QPoint(-2, 200) << QPoint(-600, 0) << QRect(0, 0, -240, 0);
     QTest::newRow("not resizable") << false << QPoint(-2, -2) << QPoint(50, 40) << QRect(0, 0, 0, 0);
 }
 
