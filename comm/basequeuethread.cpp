@@ -3,6 +3,7 @@
 #include "commandbase.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -13,6 +14,7 @@
 namespace {
 constexpr int WakeTimeoutMs = 50;
 constexpr int StopTimeoutMs = 200;
+constexpr qint64 SpinBeforeSleepNs = 200 * 1000;
 
 // Qt joins its threads through its own wait condition, which ThreadSanitizer
 // cannot see; these mark the end of run() as ordered before a successful join.
@@ -162,16 +164,24 @@ void BaseQueueThread::stopAndWait()
 void BaseQueueThread::ringDoorbell()
 {
     QMutexLocker locker(&m_wakeLock);
-    m_wakePending = true;
+    m_wakePending.store(true);
     m_wakeCondition.wakeOne();
 }
 
 void BaseQueueThread::waitForDoorbell()
 {
+    // Requests often follow a result closely (the window queues the next read
+    // from its result slot); watching the doorbell for a moment before going
+    // to sleep saves that request the worker's wake-up.
+    QElapsedTimer spin;
+    spin.start();
+    while (!m_wakePending.load(std::memory_order_acquire) && spin.nsecsElapsed() < SpinBeforeSleepNs)
+        QThread::yieldCurrentThread();
+
     QMutexLocker locker(&m_wakeLock);
-    if (!m_wakePending)
+    if (!m_wakePending.load())
         m_wakeCondition.wait(&m_wakeLock, WakeTimeoutMs);
-    m_wakePending = false;
+    m_wakePending.store(false);
 }
 
 void BaseQueueThread::drainQueue()

@@ -74,9 +74,10 @@ private:
 
     // The pending flag keeps a doorbell rung while the worker was busy from
     // being lost; otherwise such a command would wait for the 50 ms timeout.
-    QMutex m_wakeLock; // guards m_wakePending
+    // Written under m_wakeLock; the worker may peek at it without the lock.
+    QMutex m_wakeLock;
     QWaitCondition m_wakeCondition;
-    bool m_wakePending = false;
+    std::atomic_bool m_wakePending { false };
 
     QMutex m_stopLock; // guards m_stopReached
     QWaitCondition m_stopCondition;
