@@ -148,7 +148,7 @@ FramelessMessageBox::FramelessMessageBox(QWidget *parent)
     grid->addItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0, 1, 2);
     grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setColumnMinimumWidth(1, 260);
+    grid->setColumnMinimumWidth(1, 320);
 
     connect(m_btnYes, &QPushButton::clicked, this, &FramelessMessageBox::confirm);
     connect(m_btnCancel, &QPushButton::clicked, this, &FramelessMessageBox::reject);

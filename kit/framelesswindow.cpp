@@ -45,8 +45,8 @@ QSize FramelessWindow::minimumSizeHint() const
     QSize hint = QMainWindow::minimumSizeHint();
     if (m_titleBar) {
         const int frame = 2 * FrameWidth;
-        hint = hint.expandedTo(QSize(m_titleBar->minimumSizeHint().width() + 120 + frame,
-                                     m_titleBar->height() + frame));
+        hint = hint.expandedTo(
+            QSize(m_titleBar->minimumSizeHint().width() + 120 + frame, m_titleBar->height() + frame));
     }
     return hint;
 }
