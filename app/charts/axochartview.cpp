@@ -4,4 +4,8 @@ AXOChartView::AXOChartView(QWidget *parent)
     : QtCharts::QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
+    // Until a chart is set the view shows the window's own background.
+    chart()->setBackgroundVisible(false);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent;"));
 }
