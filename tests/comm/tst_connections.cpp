@@ -128,6 +128,8 @@ private slots:
     void refusedUnitKeepsConnection();
     void connectTwice_data() { addKinds(); }
     void connectTwice();
+    void destroyWhileConnected_data() { addKinds(); }
+    void destroyWhileConnected();
     void tricklingReplies_data() { addKinds(); }
     void tricklingReplies();
     void manyCycles_data() { addKinds(); }
@@ -342,6 +344,22 @@ void TestConnections::connectTwice()
     QCOMPARE(openDescriptors(), open);
     unsigned short value = 0;
     QCOMPARE(connection->read(1, TargetSpeed, 1, &value), 1);
+}
+
+void TestConnections::destroyWhileConnected()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+    const int open = openDescriptors();
+    QTest::ignoreMessage(QtDebugMsg, "disconnect");
+    QTest::ignoreMessage(QtDebugMsg,
+                         type == TYPE_MODBUS_RTU       ? "~ModbusRTU"
+                             : type == TYPE_MODBUS_TCP ? "~ModbusTCP"
+                                                       : "~PassThroughServerTCP");
+    connection.reset();
+    QCOMPARE(openDescriptors(), open - 1);
 }
 
 void TestConnections::tricklingReplies()

@@ -40,6 +40,8 @@ private slots:
     void foreignRecordRefused();
     void closedObject_data();
     void closedObject();
+    void debugLines_data();
+    void debugLines();
 };
 
 void TestConnectParam::defaults()
@@ -163,6 +165,26 @@ void TestConnectParam::closedObject()
     QCOMPARE(connection->write(0, 0x0100, 1), -1);
     QCOMPARE(capture.text(), readLine + writeLine + writeLine + writeAndReadLine + writeLine);
     QVERIFY(!connection->isConnect());
+}
+
+void TestConnectParam::debugLines_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<QByteArray>("destructorLine");
+    QTest::newRow("rtu") << TYPE_MODBUS_RTU << QByteArray("~ModbusRTU");
+    QTest::newRow("tcp") << TYPE_MODBUS_TCP << QByteArray("~ModbusTCP");
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP << QByteArray("~PassThroughServerTCP");
+}
+
+void TestConnectParam::debugLines()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(QByteArray, destructorLine);
+    auto connection = create(type);
+    QTest::ignoreMessage(QtDebugMsg, "disconnect");
+    QVERIFY(connection->disconnect());
+    QTest::ignoreMessage(QtDebugMsg, destructorLine.constData());
+    connection.reset();
 }
 
 QTEST_GUILESS_MAIN(TestConnectParam)
