@@ -4,8 +4,24 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
 
 namespace LibmodbusConnection {
+
+namespace {
+
+bool nextDescriptorSelectable()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // let modbus_connect report why nothing can be opened
+    ::close(fd);
+    return fd < FD_SETSIZE;
+}
+
+} // namespace
 
 void setResponseTimeout(modbus_t *context, int milliseconds)
 {
@@ -23,8 +39,21 @@ bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int device
         return false;
     }
     context = created;
+    // libmodbus waits with select(), which cannot watch a descriptor from
+    // FD_SETSIZE on and aborts the process instead; its TCP connect already
+    // waits that way, so look at the number the socket would get first.
+    if (!nextDescriptorSelectable()) {
+        std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(EMFILE));
+        connection.disconnect();
+        return false;
+    }
     if (modbus_connect(context) == -1) {
         std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(errno));
+        connection.disconnect();
+        return false;
+    }
+    if (modbus_get_socket(context) >= FD_SETSIZE) {
+        std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(EMFILE));
         connection.disconnect();
         return false;
     }

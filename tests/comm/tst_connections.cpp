@@ -9,8 +9,10 @@
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -135,6 +137,8 @@ private slots:
     void manyCycles_data() { addKinds(); }
     void manyCycles();
 
+    void highDescriptorNumbers_data() { addKinds(); }
+    void highDescriptorNumbers();
     void connectFailures_data();
     void connectFailures();
     void connectAttemptIsBounded_data();
@@ -396,6 +400,47 @@ void TestConnections::manyCycles()
     QLoggingCategory::setFilterRules(QString());
     QCOMPARE(openDescriptors(), before);
     QVERIFY(!connection->isConnect());
+}
+
+void TestConnections::highDescriptorNumbers()
+{
+    QFETCH(CommunicationType, type);
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < 1200)
+        QSKIP("the descriptor limit does not reach past 1024");
+    const rlimit saved = limit;
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, 1200);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Occupy every number up to 1100 so the connection's descriptor lands above select()'s range.
+    QVector<int> filler;
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (int fd = ::dup(null); fd >= 0 && fd < 1100; fd = ::dup(null))
+        filler.append(fd);
+
+    auto connection = create(type);
+    aim(*connection, *m_drive, 1);
+    StderrCapture capture;
+    const bool connected = connection->connect();
+    unsigned short value = 0;
+    const int result = connected ? connection->read(1, TargetSpeed, 1, &value) : -1;
+    connection.reset();
+    const QByteArray written = capture.text();
+    for (int fd : qAsConst(filler))
+        ::close(fd);
+    ::close(null);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    if (type == TYPE_PASS_THROUGH_TCP) {
+        // Our transport waits with poll(): any descriptor number works.
+        QVERIFY(connected);
+        QCOMPARE(result, 1);
+        QCOMPARE(written, QByteArray());
+    } else {
+        // libmodbus would abort in select(); the connection is refused instead.
+        QVERIFY(!connected);
+        QCOMPARE(written, QByteArray("Connection failed: Too many open files\n"));
+    }
 }
 
 void TestConnections::connectFailures_data()
