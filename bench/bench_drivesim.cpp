@@ -7,9 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include <modbus.h>
-
 #include <cstdio>
+#include <modbus.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>

@@ -231,8 +231,10 @@ void TestDriveModel::pointProgram()
     QCOMPARE(dwell.size(), seen.size() - 1);
     for (int i = 0; i < dwell.size(); ++i) {
         const int wait = waits[seen.at(i) - 1];
-        QVERIFY2(dwell.at(i) >= wait && dwell.at(i) <= wait + Tick,
-                 qPrintable(QStringLiteral("point %1 dwelt %2 ms, wait %3").arg(seen.at(i)).arg(dwell.at(i)).arg(wait)));
+        QVERIFY2(
+            dwell.at(i) >= wait && dwell.at(i) <= wait + Tick,
+            qPrintable(
+                QStringLiteral("point %1 dwelt %2 ms, wait %3").arg(seen.at(i)).arg(dwell.at(i)).arg(wait)));
     }
     if (mode != 2)
         QCOMPARE(int(m.reg(CurrentCycleNum)), cycles);

@@ -13,13 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <modbus.h>
-
 #include <fcntl.h>
+#include <memory>
+#include <modbus.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <memory>
 
 using namespace RegisterMap;
 
@@ -187,19 +185,19 @@ void TestDriveSimProcess::mbpollOverTcp()
     SimDrive sim;
     QVERIFY(sim.start());
     const QString port = QString::number(sim.tcpPort());
-    const QString read = runMbpoll({ QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port,
-                                     QStringLiteral("-a"), QStringLiteral("1"), QStringLiteral("-0"),
-                                     QStringLiteral("-r"), QString::number(DriverVersion), QStringLiteral("-c"),
-                                     QStringLiteral("3"), QStringLiteral("-t"), QStringLiteral("4:hex"),
-                                     QStringLiteral("-1"), QStringLiteral("127.0.0.1") });
+    const QString read = runMbpoll(
+        { QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port, QStringLiteral("-a"),
+          QStringLiteral("1"), QStringLiteral("-0"), QStringLiteral("-r"), QString::number(DriverVersion),
+          QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-t"), QStringLiteral("4:hex"),
+          QStringLiteral("-1"), QStringLiteral("127.0.0.1") });
     QVERIFY2(read.contains(QLatin1String("0x5631")) && read.contains(QLatin1String("0x2E30"))
                  && read.contains(QLatin1String("0x2E35")),
              qPrintable(read));
 
-    const QString written = runMbpoll({ QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port,
-                                        QStringLiteral("-a"), QStringLiteral("1"), QStringLiteral("-0"),
-                                        QStringLiteral("-r"), QString::number(PidP), QStringLiteral("-1"),
-                                        QStringLiteral("127.0.0.1"), QStringLiteral("321"), QStringLiteral("45") });
+    const QString written = runMbpoll(
+        { QStringLiteral("-m"), QStringLiteral("tcp"), QStringLiteral("-p"), port, QStringLiteral("-a"),
+          QStringLiteral("1"), QStringLiteral("-0"), QStringLiteral("-r"), QString::number(PidP),
+          QStringLiteral("-1"), QStringLiteral("127.0.0.1"), QStringLiteral("321"), QStringLiteral("45") });
     QCOMPARE(sim.get(PidP, 2), (QList<int> { 321, 45 }));
     QVERIFY2(sim.requests().contains(QStringLiteral("10:0x0200:2:1")), qPrintable(written));
 }
@@ -211,18 +209,20 @@ void TestDriveSimProcess::mbpollOverPty()
     SimDrive sim({ QStringLiteral("--rtu"), QStringLiteral("pty") });
     QVERIFY(sim.start());
     QVERIFY(!sim.rtuPath().isEmpty());
-    const QStringList common { QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"),
-                               QStringLiteral("115200"), QStringLiteral("-P"), QStringLiteral("none"),
-                               QStringLiteral("-a"), QStringLiteral("1"), QStringLiteral("-0"),
+    const QStringList common { QStringLiteral("-m"),     QStringLiteral("rtu"), QStringLiteral("-b"),
+                               QStringLiteral("115200"), QStringLiteral("-P"),  QStringLiteral("none"),
+                               QStringLiteral("-a"),     QStringLiteral("1"),   QStringLiteral("-0"),
                                QStringLiteral("-1") };
-    const QString read = runMbpoll(common + QStringList { QStringLiteral("-r"), QString::number(ProductModel),
-                                                          QStringLiteral("-c"), QStringLiteral("2"),
-                                                          QStringLiteral("-t"), QStringLiteral("4:hex"),
-                                                          sim.rtuPath() });
-    QVERIFY2(read.contains(QLatin1String("0x4D41")) && read.contains(QLatin1String("0x2D32")), qPrintable(read));
+    const QString read = runMbpoll(
+        common
+        + QStringList { QStringLiteral("-r"), QString::number(ProductModel), QStringLiteral("-c"),
+                        QStringLiteral("2"), QStringLiteral("-t"), QStringLiteral("4:hex"), sim.rtuPath() });
+    QVERIFY2(read.contains(QLatin1String("0x4D41")) && read.contains(QLatin1String("0x2D32")),
+             qPrintable(read));
 
-    runMbpoll(common + QStringList { QStringLiteral("-r"), QString::number(PidD), sim.rtuPath(),
-                                     QStringLiteral("17") });
+    runMbpoll(
+        common
+        + QStringList { QStringLiteral("-r"), QString::number(PidD), sim.rtuPath(), QStringLiteral("17") });
     QCOMPARE(sim.get(PidD), QList<int> { 17 });
     QVERIFY(sim.requests().contains(QStringLiteral("06:0x0202:1:1")));
 }
@@ -245,7 +245,8 @@ void TestDriveSimProcess::gatewayPassesRtuFrames()
     QCOMPARE(reply.mid(3, 6), identityWords);
 
     // A write of the move block and its read-back as one combined request (0x17).
-    link.send(withCrc(QByteArray::fromHex("011701020007010200070e" "000004d20032001e005000500001")));
+    link.send(withCrc(QByteArray::fromHex("011701020007010200070e"
+                                          "000004d20032001e005000500001")));
     const QByteArray combined = link.receive(19);
     QCOMPARE(combined.size(), 19);
     QVERIFY(crcValid(combined));
@@ -276,8 +277,10 @@ void TestDriveSimProcess::malformedInputLeavesListenersServing_data()
     QTest::newRow("tcp noise") << QStringLiteral("tcp") << noise;
     QTest::newRow("tcp truncated header") << QStringLiteral("tcp") << QByteArray::fromHex("000100");
     QTest::newRow("tcp truncated pdu") << QStringLiteral("tcp") << tcpFrame(1, QByteArray::fromHex("010308"));
-    QTest::newRow("tcp length past the limit") << QStringLiteral("tcp") << QByteArray::fromHex("00010000ffff0103");
-    QTest::newRow("tcp protocol id") << QStringLiteral("tcp") << QByteArray::fromHex("000100070006010308010003");
+    QTest::newRow("tcp length past the limit")
+        << QStringLiteral("tcp") << QByteArray::fromHex("00010000ffff0103");
+    QTest::newRow("tcp protocol id") << QStringLiteral("tcp")
+                                     << QByteArray::fromHex("000100070006010308010003");
     QTest::newRow("tcp byte count mismatch")
         << QStringLiteral("tcp") << tcpFrame(2, QByteArray::fromHex("0110020000020400"));
     QTest::newRow("control binary") << QStringLiteral("control") << noise + "\n";
@@ -289,18 +292,18 @@ void TestDriveSimProcess::malformedInputLeavesListenersServing()
 {
     QFETCH(QString, listener);
     QFETCH(QByteArray, garbage);
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty"),
-                   QStringLiteral("--gateway"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                   QStringLiteral("0") });
+    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"),
+                   QStringLiteral("pty"), QStringLiteral("--gateway"), QStringLiteral("0"),
+                   QStringLiteral("--control-port"), QStringLiteral("0") });
     QVERIFY(sim.start());
 
     RawLink link;
     if (listener == QLatin1String("rtu"))
         QVERIFY(link.openPty(sim.rtuPath()));
     else
-        QVERIFY(link.openTcp(listener == QLatin1String("tcp")       ? sim.tcpPort()
-                             : listener == QLatin1String("gateway") ? sim.gatewayPort()
-                                                                    : sim.controlPort()));
+        QVERIFY(link.openTcp(listener == QLatin1String("tcp")           ? sim.tcpPort()
+                                 : listener == QLatin1String("gateway") ? sim.gatewayPort()
+                                                                        : sim.controlPort()));
     link.send(garbage);
     link.receive(1 << 16, 200); // whatever comes back, if anything
 
@@ -338,10 +341,12 @@ void TestDriveSimProcess::faults_data()
 
     QTest::newRow("noreply tcp") << "noreply" << false << 200 << 500 << ETIMEDOUT;
     QTest::newRow("noreply rtu") << "noreply" << true << 200 << 500 << ETIMEDOUT;
-    QTest::newRow("exception in range") << "exception 4 0x0610 0x0612" << false << 1000 << 500 << int(EMBXSFAIL);
-    QTest::newRow("exception busy rtu") << "exception 6 0x0600 0x0600" << true << 1000 << 500 << int(EMBXSBUSY);
-    QTest::newRow("exception code libmodbus lacks") << "exception 12 0x0600 0x0600" << true << 1000 << 500
-                                                    << int(EMBBADEXC);
+    QTest::newRow("exception in range")
+        << "exception 4 0x0610 0x0612" << false << 1000 << 500 << int(EMBXSFAIL);
+    QTest::newRow("exception busy rtu")
+        << "exception 6 0x0600 0x0600" << true << 1000 << 500 << int(EMBXSBUSY);
+    QTest::newRow("exception code libmodbus lacks")
+        << "exception 12 0x0600 0x0600" << true << 1000 << 500 << int(EMBBADEXC);
     QTest::newRow("exception elsewhere") << "exception 4 0x0700 0x0710" << false << 1000 << 500 << 0;
     // libmodbus's TCP master does not compare unit ids; faultsFromCommandLine checks the bytes.
     QTest::newRow("wrong unit tcp") << "wrongunit 7" << false << 1000 << 500 << 0;
@@ -365,14 +370,17 @@ void TestDriveSimProcess::faults()
     QFETCH(int, byteMs);
     QFETCH(int, expectedErrno);
 
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty") });
+    SimDrive sim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty") });
     QVERIFY(sim.start());
-    Master master = overRtu ? rtuMaster(sim.rtuPath(), 1, responseMs) : tcpMaster(sim.tcpPort(), 1, responseMs);
+    Master master
+        = overRtu ? rtuMaster(sim.rtuPath(), 1, responseMs) : tcpMaster(sim.tcpPort(), 1, responseMs);
     QVERIFY(master);
     modbus_set_byte_timeout(master.get(), 0, static_cast<uint32_t>(byteMs) * 1000);
 
     uint16_t words[32] = {};
-    QCOMPARE(modbus_read_registers(master.get(), StatusRead.address, StatusRead.count, words), StatusRead.count);
+    QCOMPARE(modbus_read_registers(master.get(), StatusRead.address, StatusRead.count, words),
+             StatusRead.count);
     QCOMPARE(sim.command(QStringLiteral("fault ") + fault), QStringLiteral("ok"));
     errno = 0;
     const int rc = modbus_read_registers(master.get(), StatusRead.address, StatusRead.count, words);
@@ -395,7 +403,8 @@ void TestDriveSimProcess::faults()
     }
     Master again = overRtu ? rtuMaster(sim.rtuPath()) : tcpMaster(sim.tcpPort());
     QVERIFY(again);
-    QCOMPARE(modbus_read_registers(again.get(), StatusRead.address, StatusRead.count, words), StatusRead.count);
+    QCOMPARE(modbus_read_registers(again.get(), StatusRead.address, StatusRead.count, words),
+             StatusRead.count);
 }
 
 void TestDriveSimProcess::faultsFromCommandLine()
@@ -431,7 +440,8 @@ void TestDriveSimProcess::faultsFromCommandLine()
 
 void TestDriveSimProcess::closeAfterRequests()
 {
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"), QStringLiteral("0") });
+    SimDrive sim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"), QStringLiteral("0") });
     QVERIFY(sim.start());
     QVERIFY(sim.ok(QStringLiteral("fault close-after 2")));
     uint16_t words[3] = {};
@@ -452,7 +462,8 @@ void TestDriveSimProcess::closeAfterRequests()
     QCOMPARE(link.receive(11).size(), 11);
     link.send(withCrc(identityRequest));
     QCOMPARE(link.receive(11).size(), 11);
-    QVERIFY(link.socket.state() == QAbstractSocket::UnconnectedState || link.socket.waitForDisconnected(2000));
+    QVERIFY(link.socket.state() == QAbstractSocket::UnconnectedState
+            || link.socket.waitForDisconnected(2000));
 }
 
 void TestDriveSimProcess::alarmAndTemperature()
@@ -480,9 +491,9 @@ void TestDriveSimProcess::alarmAndTemperature()
 
 void TestDriveSimProcess::unitsAndBroadcast()
 {
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty"),
-                   QStringLiteral("--units"), QStringLiteral("3"), QStringLiteral("--first-unit"),
-                   QStringLiteral("5") });
+    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"),
+                   QStringLiteral("pty"), QStringLiteral("--units"), QStringLiteral("3"),
+                   QStringLiteral("--first-unit"), QStringLiteral("5") });
     QVERIFY(sim.start());
     uint16_t word = 0;
 
@@ -513,7 +524,8 @@ void TestDriveSimProcess::unitsAndBroadcast()
 
 void TestDriveSimProcess::requestLogAndManualStepping()
 {
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"), QStringLiteral("0") });
+    SimDrive sim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"), QStringLiteral("0") });
     QVERIFY(sim.start());
     Master master = tcpMaster(sim.tcpPort());
     QVERIFY(master);
@@ -527,8 +539,9 @@ void TestDriveSimProcess::requestLogAndManualStepping()
     QCOMPARE(modbus_write_registers(master.get(), MoveBlock, MoveBlockWords, move), MoveBlockWords);
     QCOMPARE(modbus_read_registers(master.get(), StatusRead.address, 32, words), 32);
     QCOMPARE(modbus_read_registers(master.get(), 0x0900, 1, words), -1);
-    QCOMPARE(sim.requests(), (QStringList { QStringLiteral("10:0x0100:1:1"), QStringLiteral("10:0x0102:7:1"),
-                                            QStringLiteral("03:0x0600:32:1"), QStringLiteral("03:0x0900:1:1") }));
+    QCOMPARE(sim.requests(),
+             (QStringList { QStringLiteral("10:0x0100:1:1"), QStringLiteral("10:0x0102:7:1"),
+                            QStringLiteral("03:0x0600:32:1"), QStringLiteral("03:0x0900:1:1") }));
 
     // Without a tick the drive only moves when stepped.
     QTest::qWait(100);

@@ -23,8 +23,8 @@ SimDrive::~SimDrive()
 QString SimDrive::binaryPath()
 {
     const QString dir = qEnvironmentVariableIsSet("CLAMPDESK_BIN_DIR")
-                            ? qEnvironmentVariable("CLAMPDESK_BIN_DIR")
-                            : QCoreApplication::applicationDirPath();
+        ? qEnvironmentVariable("CLAMPDESK_BIN_DIR")
+        : QCoreApplication::applicationDirPath();
     return QDir(dir).filePath(QStringLiteral("drivesim"));
 }
 
@@ -155,7 +155,8 @@ QString SimDrive::waitForLine(const QString &prefix, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     const QByteArray wanted = prefix.toUtf8();
-    forever {
+    forever
+    {
         readLines();
         for (int i = 0; i < lines.size(); ++i) {
             if (lines.at(i).startsWith(wanted))

@@ -204,8 +204,8 @@ void DriveModel::reset()
     std::fill(image.begin(), image.end(), 0);
     restoreFactory();
     putText(image, DriverVersion, DriverVersionWords, "V1.0.5");
-    const std::uint16_t productId[ProductIdWords] = { 0x1f8b, 0x2c40, 0x7e13, 0x0a55,
-                                                      0x3d91, 0x6be2, 0x0c47, 0x58f0 };
+    const std::uint16_t productId[ProductIdWords]
+        = { 0x1f8b, 0x2c40, 0x7e13, 0x0a55, 0x3d91, 0x6be2, 0x0c47, 0x58f0 };
     for (int i = 0; i < ProductIdWords; ++i)
         setReg(ProductId + i, productId[i]);
 
@@ -298,7 +298,9 @@ double DriveModel::motorToStroke(double motor) const
 
 void DriveModel::onWritten(int address, int count)
 {
-    const auto covers = [&](int a) { return a >= address && a < address + count; };
+    const auto covers = [&](int a) {
+        return a >= address && a < address + count;
+    };
     const bool enabled = reg(Enable) != 0;
 
     if (covers(Enable) && !enabled) {
@@ -337,8 +339,10 @@ void DriveModel::onWritten(int address, int count)
             cruise = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroSpeed))));
             acc = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroAcc))));
             dec = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorZeroDec))));
-            const int currentMax = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorCurrentMax))));
-            forcePct = std::clamp(static_cast<std::int16_t>(reg(MotorZeroCurrent)) * 100 / currentMax, 0, 100);
+            const int currentMax
+                = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorCurrentMax))));
+            forcePct
+                = std::clamp(static_cast<std::int16_t>(reg(MotorZeroCurrent)) * 100 / currentMax, 0, 100);
             moving = true;
             homingRun = true;
             reachedForMs = 0;
@@ -403,10 +407,12 @@ void DriveModel::startProgram()
     programRunning = true;
     programWaitMs = -1;
     if (mode == 2) {
-        startPoint(std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposRunSelect))), 1, PointCount));
+        startPoint(
+            std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposRunSelect))), 1, PointCount));
         return;
     }
-    const int first = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
+    const int first
+        = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
     const bool resume = reg(MposResumeMode) == 0 && resumePoint >= 1;
     if (!resume)
         programCycles = 0;
@@ -449,8 +455,10 @@ void DriveModel::programStep(int dtMs)
         programRunning = false;
         return;
     }
-    const int first = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
-    const int last = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposEndSelect))), 1, PointCount);
+    const int first
+        = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposStartSelect))), 1, PointCount);
+    const int last
+        = std::clamp(static_cast<int>(static_cast<std::int16_t>(reg(MposEndSelect))), 1, PointCount);
     if (programPoint == last) {
         ++programCycles;
         setReg(CurrentCycleNum, static_cast<std::uint16_t>(programCycles));

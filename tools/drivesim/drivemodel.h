@@ -11,7 +11,8 @@
 namespace DriveSim {
 
 // Modbus exception codes the model answers with.
-enum Exception : int {
+enum Exception : int
+{
     NoException = 0,
     IllegalFunction = 1,
     IllegalDataAddress = 2,
@@ -50,7 +51,7 @@ public:
 
     // Alarm bits forced from outside (fault injection); cleared by the alarm reset.
     void setAlarmBits(std::uint16_t bits);
-    // Temperature override in 0.1 degrees C; negative value returns to the model's own.
+    // Temperature override in 0.1 degrees C while active; inactive returns to the model's own.
     void setTemperatureOverride(int tenths, bool active);
 
     // The writable registers as (address, value) pairs, and their restore.

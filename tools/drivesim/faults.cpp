@@ -92,7 +92,8 @@ bool Faults::apply(const std::string &spec, std::string &why)
             why = "exception CODE FROM TO with 1 <= CODE <= 255 and FROM <= TO";
             return false;
         }
-        exceptions.push_back({ static_cast<int>(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]) });
+        exceptions.push_back(
+            { static_cast<int>(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]) });
     } else {
         why = "unknown fault " + name;
         return false;

@@ -20,10 +20,10 @@ struct Faults
     bool noReply = false;
     bool badCrc = false;
     bool badLength = false;
-    int wrongUnit = -1;  // reply from this unit id instead of the requested one
+    int wrongUnit = -1; // reply from this unit id instead of the requested one
     int closeAfter = -1; // close a connection after this many requests
-    int delayMs = 0;     // before each reply
-    int trickleMs = 0;   // between the bytes of a reply
+    int delayMs = 0; // before each reply
+    int trickleMs = 0; // between the bytes of a reply
     std::vector<ExceptionRange> exceptions;
 
     // Applies "none", "noreply", "exception 2 0x0600 0x0610"... Returns false with why on error.

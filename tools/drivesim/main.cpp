@@ -16,12 +16,11 @@ void onSignal(int)
         running->requestQuit();
 }
 
-const char usage[] =
-    "usage: drivesim [--tcp [HOST:]PORT] [--rtu DEVICE|pty] [--gateway [HOST:]PORT]\n"
-    "                [--units N] [--first-unit ID] [--store FILE] [--tick MS]\n"
-    "                [--control-port PORT] [--fault SPEC]... [--bootloader DEVICE|pty]\n"
-    "                [--image-out FILE] [--quiet MS] [--baud N] [--no-stdin] [--verbose]\n"
-    "See tools/drivesim/README.md.\n";
+const char usage[] = "usage: drivesim [--tcp [HOST:]PORT] [--rtu DEVICE|pty] [--gateway [HOST:]PORT]\n"
+                     "                [--units N] [--first-unit ID] [--store FILE] [--tick MS]\n"
+                     "                [--control-port PORT] [--fault SPEC]... [--bootloader DEVICE|pty]\n"
+                     "                [--image-out FILE] [--quiet MS] [--baud N] [--no-stdin] [--verbose]\n"
+                     "See tools/drivesim/README.md.\n";
 
 } // namespace
 
@@ -46,7 +45,9 @@ int main(int argc, char **argv)
         return 1;
     }
     running = &server;
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

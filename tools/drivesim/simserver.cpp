@@ -5,8 +5,6 @@
 
 #include <QCryptographicHash>
 
-#include <modbus.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <modbus.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -30,7 +29,8 @@ namespace DriveSim {
 
 namespace {
 
-enum Kind {
+enum Kind
+{
     TcpListen,
     GatewayListen,
     ControlListen,
@@ -44,7 +44,7 @@ enum Kind {
     Wake,
 };
 
-constexpr int TcpStaleMs = 500;  // a partial TCP frame this old is dropped
+constexpr int TcpStaleMs = 500; // a partial TCP frame this old is dropped
 constexpr int RtuSilenceMs = 100; // a gap this long ends an RTU frame, as the line's silence would
 constexpr std::size_t MaxBuffered = 1 << 16;
 
@@ -125,18 +125,30 @@ int rtuRequestLength(const std::uint8_t *buf, std::size_t size)
 speed_t baudConstant(int baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return B0;
     }
 }
 
@@ -163,7 +175,7 @@ struct Server::Conn
     bool dead = false;
     bool ownsFd = true;
     std::vector<Conn *> linked; // a gateway's inner pipe and RTU slave
-    Conn *peer = nullptr;       // gateway outer <-> inner
+    Conn *peer = nullptr; // gateway outer <-> inner
     bool inImage = false;
     std::string image;
 };
@@ -476,7 +488,8 @@ int Server::run()
     std::vector<pollfd> fds;
     std::vector<Conn *> polled;
     while (!quitting) {
-        conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto &c) { return c->dead; }), conns.end());
+        conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto &c) { return c->dead; }),
+                    conns.end());
         fds.clear();
         polled.clear();
         for (auto &conn : conns) {
@@ -504,7 +517,8 @@ int Server::run()
         flushDue(now);
         tick(now);
         for (auto &conn : conns) {
-            if (conn->kind == Bootloader && !conn->dead && conn->inImage && now - conn->lastRx >= opts.quietMs)
+            if (conn->kind == Bootloader && !conn->dead && conn->inImage
+                && now - conn->lastRx >= opts.quietMs)
                 finishImage(conn.get());
         }
     }
@@ -650,8 +664,8 @@ void Server::onWritable(Conn *conn)
 {
     while (!conn->wbuf.empty()) {
         const ssize_t n = conn->kind == Rtu || conn->kind == Bootloader
-                              ? ::write(conn->fd, conn->wbuf.data(), conn->wbuf.size())
-                              : ::send(conn->fd, conn->wbuf.data(), conn->wbuf.size(), MSG_NOSIGNAL);
+            ? ::write(conn->fd, conn->wbuf.data(), conn->wbuf.size())
+            : ::send(conn->fd, conn->wbuf.data(), conn->wbuf.size(), MSG_NOSIGNAL);
         if (n > 0) {
             conn->wbuf.erase(0, static_cast<std::size_t>(n));
             continue;
@@ -731,7 +745,8 @@ void Server::handleRtuBytes(Conn *conn)
         const int need = rtuRequestLength(b, conn->rbuf.size());
         if (need < 0) {
             if (opts.verbose)
-                std::fprintf(stderr, "drivesim %s: unknown function 0x%02X, frame dropped\n", conn->name.c_str(), b[1]);
+                std::fprintf(stderr, "drivesim %s: unknown function 0x%02X, frame dropped\n",
+                             conn->name.c_str(), b[1]);
             conn->rbuf.clear();
             return;
         }
@@ -761,7 +776,9 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     const int unitId = adu[header - 1];
     const std::uint8_t *p = adu + header;
     const int fc = p[0];
-    const auto word = [&](int at) { return (p[at] << 8) | p[at + 1]; };
+    const auto word = [&](int at) {
+        return (p[at] << 8) | p[at + 1];
+    };
 
     int readAddress = -1, readCount = 0, writeAddress = -1, writeCount = 0;
     std::vector<std::uint16_t> values;
@@ -818,7 +835,8 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     }
     if (!structureOk) {
         if (opts.verbose)
-            std::fprintf(stderr, "drivesim %s: malformed function 0x%02X request dropped\n", conn->name.c_str(), fc);
+            std::fprintf(stderr, "drivesim %s: malformed function 0x%02X request dropped\n",
+                         conn->name.c_str(), fc);
         return;
     }
 
@@ -890,7 +908,7 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     logRequest(conn->name, fc, logAddress, logCount, unitId,
                code == 0 ? "ok" : "exception " + std::to_string(code));
     const bool plain = !faults.badLength && !faults.badCrc && faults.delayMs == 0 && faults.trickleMs == 0
-                       && conn->wbuf.empty() && conn->pending.empty();
+        && conn->wbuf.empty() && conn->pending.empty();
     if (plain && (conn->kind == ModbusTcp || conn->kind == Rtu)) {
         // Nothing to alter or hold back: libmodbus writes the reply straight to the peer.
         modbus_t *ctx = framing == Framing::Tcp ? tcpReplyCtx : rtuReplyCtx;
@@ -929,7 +947,8 @@ std::string Server::buildReply(Framing framing, const std::uint8_t *adu, int len
         reply += static_cast<char>(req[header] | 0x80);
         reply += static_cast<char>(code);
         if (framing == Framing::Rtu) {
-            const std::uint16_t crc = crc16(reinterpret_cast<const std::uint8_t *>(reply.data()), reply.size());
+            const std::uint16_t crc
+                = crc16(reinterpret_cast<const std::uint8_t *>(reply.data()), reply.size());
             reply += static_cast<char>(crc & 0xFF);
             reply += static_cast<char>(crc >> 8);
         }
@@ -967,7 +986,8 @@ void Server::sendReply(Conn *conn, Framing framing, std::string reply)
             reply[4] = static_cast<char>(mbapLength >> 8);
             reply[5] = static_cast<char>(mbapLength & 0xFF);
         } else {
-            const std::uint16_t crc = crc16(reinterpret_cast<const std::uint8_t *>(reply.data()), reply.size());
+            const std::uint16_t crc
+                = crc16(reinterpret_cast<const std::uint8_t *>(reply.data()), reply.size());
             reply += static_cast<char>(crc & 0xFF);
             reply += static_cast<char>(crc >> 8);
         }
@@ -1106,7 +1126,8 @@ void Server::handleBootloaderBytes(Conn *conn)
 {
     const std::string data = std::move(conn->rbuf);
     conn->rbuf.clear();
-    const bool polls = std::all_of(data.begin(), data.end(), [](char c) { return static_cast<std::uint8_t>(c) == 0xF7; });
+    const bool polls
+        = std::all_of(data.begin(), data.end(), [](char c) { return static_cast<std::uint8_t>(c) == 0xF7; });
     if (!conn->inImage && polls) {
         queueBytes(conn, std::string(data.size(), '\x7F'), 0);
         if (opts.verbose)
@@ -1215,7 +1236,8 @@ std::string Server::command(const std::string &line)
                 return "error value out of range";
         }
         for (std::size_t i = 1; i < numbers.size(); ++i)
-            model->setReg(static_cast<int>(address + static_cast<long>(i) - 1), static_cast<std::uint16_t>(numbers[i]));
+            model->setReg(static_cast<int>(address + static_cast<long>(i) - 1),
+                          static_cast<std::uint16_t>(numbers[i]));
         return "ok";
     }
     if (verb == "requests" && words.size() == 1) {

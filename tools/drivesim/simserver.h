@@ -24,8 +24,8 @@ namespace DriveSim {
 
 struct Options
 {
-    std::vector<std::string> tcp;     // [HOST:]PORT
-    std::vector<std::string> rtu;     // device or "pty"
+    std::vector<std::string> tcp; // [HOST:]PORT
+    std::vector<std::string> rtu; // device or "pty"
     std::vector<std::string> gateway; // [HOST:]PORT
     int units = 1;
     int firstUnit = 1;
@@ -76,7 +76,11 @@ private:
         std::int64_t due;
         std::string bytes;
     };
-    enum class Framing { Tcp, Rtu };
+    enum class Framing
+    {
+        Tcp,
+        Rtu
+    };
 
     bool openListener(const std::string &spec, int kind, std::string &why);
     bool openSerial(const std::string &spec, int kind, std::string &why);
@@ -92,7 +96,8 @@ private:
     void serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, int length);
     // collect: take the reply back from libmodbus to alter or delay it; otherwise
     // libmodbus has sent it on the socket it holds.
-    std::string buildReply(Framing framing, const std::uint8_t *adu, int length, int exceptionCode, bool collect);
+    std::string buildReply(Framing framing, const std::uint8_t *adu, int length, int exceptionCode,
+                           bool collect);
     void sendReply(Conn *conn, Framing framing, std::string reply);
     void queueBytes(Conn *conn, std::string bytes, std::int64_t due);
     void flushDue(std::int64_t now);
