@@ -23,10 +23,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include <modbus/modbus.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <modbus/modbus.h>
 #include <vector>
 
 namespace {
@@ -126,7 +125,11 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    enum class Mode { BackToBack, Latency };
+    enum class Mode
+    {
+        BackToBack,
+        Latency
+    };
 
     void runLoop()
     {
@@ -235,8 +238,9 @@ int main(int argc, char **argv)
                 "    %d per round, best of %d\n",
                 Count, Address, Reads, Rounds);
     std::printf("    plain libmodbus TCP loop (baseline):       %8.0f requests/s\n", plain);
-    std::printf("    CommunicationThread, queue / result signal: %7.0f requests/s  %.3f x baseline (goal >= 0.9)\n",
-                threaded, threaded / plain);
+    std::printf(
+        "    CommunicationThread, queue / result signal: %7.0f requests/s  %.3f x baseline (goal >= 0.9)\n",
+        threaded, threaded / plain);
     std::printf("(b) queue-to-result latency, %zu single reads queued 0..%d ms apart\n", samples.size(),
                 MaxIntervalMs);
     std::printf("    p50 %.3f ms   p99 %.3f ms (goal < 5)   max %.3f ms\n", percentile(samples, 0.5) / 1e3,

@@ -3,8 +3,8 @@
 #include "commandbase.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #if defined(__SANITIZE_THREAD__)

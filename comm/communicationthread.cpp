@@ -9,9 +9,8 @@
 #include <QDebug>
 #include <QVarLengthArray>
 
-#include <modbus.h>
-
 #include <algorithm>
+#include <modbus.h>
 
 namespace {
 constexpr int ReadBufferWords = 150;
@@ -151,9 +150,15 @@ void CommunicationThread::setCommunicationHelper(CommunicationInterface *helper)
     m_interface = helper;
 }
 
-void CommunicationThread::setProtocol(AXOProtocol *protocol) { m_protocol.store(protocol); }
+void CommunicationThread::setProtocol(AXOProtocol *protocol)
+{
+    m_protocol.store(protocol);
+}
 
-bool CommunicationThread::isReady() const { return isQueueEmpty(); }
+bool CommunicationThread::isReady() const
+{
+    return isQueueEmpty();
+}
 
 bool CommunicationThread::communicationStatus() const
 {
@@ -265,7 +270,8 @@ void CommunicationThread::executeRead(const CommandRead &command)
         readFailed(region);
         return;
     }
-    AXORegionData *record = getProtocol()->protocolAnalysis(command.address, command.count, buffer.constData());
+    AXORegionData *record
+        = getProtocol()->protocolAnalysis(command.address, command.count, buffer.constData());
     emit readInterfaceResultSignal(command.requester, region, record);
 }
 
@@ -279,7 +285,8 @@ void CommunicationThread::executeWriteMultiple(const CommandWriteMultiple &comma
 {
     const WordBuffer buffer = wordsOf(command.values);
     if (!m_interface
-        || m_interface->writeInterface(command.slave, command.address, command.values.size(), buffer.constData())
+        || m_interface->writeInterface(command.slave, command.address, command.values.size(),
+                                       buffer.constData())
             == -1)
         writeFailed();
 }

@@ -17,7 +17,8 @@ class CommandWrite;
 class CommandWriteMultiple;
 class CommandWriteAndRead;
 
-enum ErrorType : int {
+enum ErrorType : int
+{
     ERROR_CONNECT = 3, // connecting on start failed
 };
 Q_DECLARE_METATYPE(ErrorType)

@@ -11,14 +11,12 @@
 #include <QMutex>
 #include <QWaitCondition>
 
-#include <sanitizer/tsan_interface.h>
-
 #include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
 
 namespace {
 
-template<typename Function>
-Function qtFunction(const char *symbol)
+template<typename Function> Function qtFunction(const char *symbol)
 {
     void *address = dlsym(RTLD_NEXT, symbol);
     if (!address)

@@ -65,13 +65,13 @@ public:
     }
 
     void enqueueCommandInfo(QObject *, const CmdType &) override { }
-    using BaseQueueThread::enqueueCommandInfo;
     using BaseQueueThread::clearCommandInfoQueue;
+    using BaseQueueThread::enqueueCommandInfo;
 
     EventLog log;
-    QSemaphore started;  // released once beforeStart has run
-    QSemaphore entered;  // released when a blocking command begins
-    QSemaphore gate;     // a blocking command waits here
+    QSemaphore started; // released once beforeStart has run
+    QSemaphore entered; // released when a blocking command begins
+    QSemaphore gate; // a blocking command waits here
     std::atomic_bool quitInBeforeStart { false };
     std::atomic_bool beforeStopDone { false };
     std::atomic_int afterStartCalls { 0 };

@@ -24,7 +24,8 @@ public:
     explicit Receiver(CommunicationThread *thread)
     {
         connect(thread, &CommunicationThread::connectInterfaceResultSignal, this, [this] { ++connects; });
-        connect(thread, &CommunicationThread::disconnectInterfaceResultSignal, this, [this] { ++disconnects; });
+        connect(thread, &CommunicationThread::disconnectInterfaceResultSignal, this,
+                [this] { ++disconnects; });
         connect(thread, &CommunicationThread::readInterfaceResultSignal, this,
                 [this](QObject *, int region, AXORegionData *) { regions.append(region); });
         connect(thread, &CommunicationThread::communicationErrorSiganl, this,
@@ -112,8 +113,8 @@ bool TestCommThreadDrive::startOnTcp(const QStringList &driveArgs, int deviceId,
     tcp->getConnectParam()->deviceNum = deviceNum;
     m_thread->getCommunicationHelper()->setCommunication(tcp);
     m_thread->start();
-    return QTest::qWaitFor([this] { return m_receiver->connects == 1; }, 5000) && m_thread->communicationStatus()
-        && m_drive->ok(QStringLiteral("requests clear"));
+    return QTest::qWaitFor([this] { return m_receiver->connects == 1; }, 5000)
+        && m_thread->communicationStatus() && m_drive->ok(QStringLiteral("requests clear"));
 }
 
 void TestCommThreadDrive::largeReadArrivesInPieces()

@@ -79,8 +79,8 @@ public:
     {
         return finish(slave, { QStringLiteral("W"), slave, address, 1, { value } }, 1);
     }
-    int writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source, int readAddress,
-                     int readCount, unsigned short *destination) override
+    int writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
+                     int readAddress, int readCount, unsigned short *destination) override
     {
         QList<int> values;
         for (int i = 0; i < writeCount; ++i)
@@ -162,7 +162,8 @@ public:
     explicit Receiver(CommunicationThread *thread)
     {
         connect(thread, &CommunicationThread::connectInterfaceResultSignal, this, [this] { ++connects; });
-        connect(thread, &CommunicationThread::disconnectInterfaceResultSignal, this, [this] { ++disconnects; });
+        connect(thread, &CommunicationThread::disconnectInterfaceResultSignal, this,
+                [this] { ++disconnects; });
         connect(thread, &CommunicationThread::readInterfaceResultSignal, this,
                 [this](QObject *requester, int region, AXORegionData *data) {
                     results.append({ requester, region, data });
@@ -196,7 +197,8 @@ struct Fixture
     bool start()
     {
         thread.start();
-        return QTest::qWaitFor([this] { return receiver.connects == 1; }, 5000) && thread.communicationStatus();
+        return QTest::qWaitFor([this] { return receiver.connects == 1; }, 5000)
+            && thread.communicationStatus();
     }
     // Waits until the queue is empty and the signals of its commands arrived.
     bool idle()
@@ -255,8 +257,8 @@ void TestCommunicationThread::readsAreSplitIntoPieces_data()
                                    << QList<Request> { { r, 1, 0x0100, 125, {} }, { r, 1, 0x017D, 25, {} } };
     QTest::newRow("250 is two full pieces")
         << Enable << 250 << QList<Request> { { r, 1, 0x0100, 125, {} }, { r, 1, 0x017D, 125, {} } };
-    QTest::newRow("125 is one piece") << addressOf(Region::Status, 0) << 125
-                                      << QList<Request> { { r, 1, 0x0600, 125, {} } };
+    QTest::newRow("125 is one piece")
+        << addressOf(Region::Status, 0) << 125 << QList<Request> { { r, 1, 0x0600, 125, {} } };
     QTest::newRow("one register") << MposRun << 1 << QList<Request> { { r, 1, 0x0117, 1, {} } };
     QTest::newRow("zero") << Enable << 0 << QList<Request> {};
     QTest::newRow("negative") << Enable << -3 << QList<Request> {};

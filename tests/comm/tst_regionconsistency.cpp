@@ -46,8 +46,9 @@ void pause()
 int sampleOf(const AXORegionData06 &record)
 {
     const int k = record.currentPosition / 65537;
-    const bool consistent = record.currentPosition == k * 65537 && record.currentStroke == record.currentPosition
-        && record.currentSpeed == (k & 0x7FFF) && record.currentCurrent == 0x7FFF - record.currentSpeed
+    const bool consistent = record.currentPosition == k * 65537
+        && record.currentStroke == record.currentPosition && record.currentSpeed == (k & 0x7FFF)
+        && record.currentCurrent == 0x7FFF - record.currentSpeed
         && record.currentCycleNum == record.currentSpeed && record.gripperReady == bool(k & 1)
         && AXOProtocol::getLongABCD(record.words + offsetOf(CurrentPosition)) == record.currentPosition
         && AXOProtocol::getLongABCD(record.words + offsetOf(CurrentStroke)) == record.currentPosition;
@@ -72,7 +73,8 @@ public:
     }
     int write(int, int, int count, const unsigned short *) override { return count; }
     int write(int, int, unsigned short) override { return 1; }
-    int writeAndRead(int, int, int, const unsigned short *, int, int readCount, unsigned short *words) override
+    int writeAndRead(int, int, int, const unsigned short *, int, int readCount,
+                     unsigned short *words) override
     {
         fillSample(++m_sample, words);
         return readCount;
