@@ -6,6 +6,10 @@
 // poll() loop in one thread. Requests are framed here (libmodbus 3.1's own
 // receive path uses select() and blocks); every reply is built by libmodbus's
 // server side (modbus_reply, modbus_reply_exception).
+//
+// Not thread safe: command() and unit() belong to the thread that runs run(),
+// or to anyone once run() has returned; requestQuit() is safe from anywhere.
+// start() ignores SIGPIPE for the whole process.
 
 #include "drivemodel.h"
 #include "faults.h"
