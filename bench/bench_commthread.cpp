@@ -69,14 +69,18 @@ double plainLibmodbus(int port)
 class Session : public QObject
 {
 public:
-    explicit Session(int port)
+    // inWorker: results are taken in the worker thread itself, which leaves
+    // out Qt's delivery into the caller's event loop and so shows what the
+    // queue and the worker add on their own.
+    explicit Session(int port, bool inWorker = false)
         : m_thread(true)
     {
         auto *tcp = new ModbusTCP;
         tcp->getConnectParam()->ip = QStringLiteral("127.0.0.1");
         tcp->getConnectParam()->port = port;
         m_thread.getCommunicationHelper()->setCommunication(tcp);
-        connect(&m_thread, &CommunicationThread::readInterfaceResultSignal, this, &Session::result);
+        connect(&m_thread, &CommunicationThread::readInterfaceResultSignal, this, &Session::result,
+                inWorker ? Qt::DirectConnection : Qt::AutoConnection);
         connect(&m_thread, &CommunicationThread::disconnectInterfaceResultSignal, this, [this] {
             m_failed = true;
             m_loop.quit();
@@ -161,7 +165,7 @@ private:
         if (--m_remaining > 0)
             m_thread.enqueueCommandInfoRead(this, Address, Count);
         else
-            m_loop.quit();
+            QMetaObject::invokeMethod(&m_loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
 
     CommunicationThread m_thread;
@@ -207,6 +211,7 @@ int main(int argc, char **argv)
 
     double plain = 0;
     double threaded = 0;
+    double inWorker = 0;
     bool failed = false;
     std::vector<double> samples;
     {
@@ -214,9 +219,12 @@ int main(int argc, char **argv)
             const double p = plainLibmodbus(port);
             Session session(port);
             const double t = session.start() ? session.backToBack() : -1;
-            failed = p < 0 || t < 0;
+            Session direct(port, true);
+            const double w = direct.start() ? direct.backToBack() : -1;
+            failed = p < 0 || t < 0 || w < 0;
             plain = std::max(plain, p);
             threaded = std::max(threaded, t);
+            inWorker = std::max(inWorker, w);
         }
         if (!failed) {
             Session session(port);
@@ -241,6 +249,11 @@ int main(int argc, char **argv)
     std::printf(
         "    CommunicationThread, queue / result signal: %7.0f requests/s  %.3f x baseline (goal >= 0.9)\n",
         threaded, threaded / plain);
+    std::printf("    same, result taken in the worker thread:    %7.0f requests/s  %.3f x baseline\n"
+                "    per request: plain read %.1f us; queue and worker +%.1f us; delivery into the\n"
+                "    caller's event loop and back +%.1f us\n",
+                inWorker, inWorker / plain, 1e6 / plain, 1e6 / inWorker - 1e6 / plain,
+                1e6 / threaded - 1e6 / inWorker);
     std::printf("(b) queue-to-result latency, %zu single reads queued 0..%d ms apart\n", samples.size(),
                 MaxIntervalMs);
     std::printf("    p50 %.3f ms   p99 %.3f ms (goal < 5)   max %.3f ms\n", percentile(samples, 0.5) / 1e3,
