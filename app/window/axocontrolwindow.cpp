@@ -234,6 +234,8 @@ void AXOControlWindow::setUpStatusBar()
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(143, 143, 143));
     label->setPalette(palette);
+    // The window's style sheet would otherwise give the label its own text colour.
+    label->setStyleSheet(QStringLiteral("color: rgb(143, 143, 143);"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(label, 0);
 }

@@ -1,0 +1,347 @@
+// The control window on the offscreen platform: its form, wiring, language
+// switch and style, with the settings file in a temporary folder.
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axocontrolwindow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char *const formObjectNames[] = {
+    "centralwidget", "verticalLayout_2", "splitter_3", "layoutWidget", "hLayoutMain", "splitter_2",
+    "splitter", "widgetSider", "tabWidgetMain", "layoutWidget1", "horizontalLayout_2", "groupBox_position",
+    "groupBox_speed", "groupBox_current", "sideStackedWidget", "horizontalLayout_16", "labelFooter",
+    "verticalLayout_55", "groupBox_4", "gridLayout_7", "statusBoxConnect", "btnConnect", "statusBoxEnable",
+    "btnEnable", "groupBox_6", "statusBoxForceReached", "statusBoxPositionReached", "statusBoxSpeedReached",
+    "statusBoxGripperReady", "groupBox_2", "LEDPowerOffStorage", "btnPowerOffStorage", "groupBox_32",
+    "label_113", "dsBoxCurTemp", "groupBox", "gridLayout_21", "statusBoxOverTemp", "statusBoxLocked",
+    "statusBoxOverSpeed", "statusBoxInitFailure", "statusBoxOverLimit", "statusBoxFalling", "btnAlarmReset",
+    "horizontalLayout_28", "label_5", "sBoxCurrentPosition", "label_13", "dSBoxCurrentStroke",
+    "widgetChartPosition", "label_51", "sBoxCurrentSpeed", "label_41", "dSBoxCurrentSpeed",
+    "widgetChartSpeed", "label_43", "sBoxCurrentCurrent", "label_45", "dSBoxCurrentForce",
+    "widgetChartCurrent", "tabConnect", "scrollAreaConnect", "gBoxConnectMode", "label_42",
+    "cBoxConnectMode", "gBoxConnectSettings", "sWidgetConnectSettings", "tabControl", "tabWidgetControl",
+    "tabMotion", "scrollAreaTeach", "gridLayout_2", "label_64", "hSliderPosition", "dSBoxPosition",
+    "labelPositionUnit", "label_65", "hSliderSpeed", "sBoxSpeed", "labelSpeedPer", "label_66",
+    "hSliderForce", "sBoxForce", "labelForcePer", "label_67", "hSliderAcc", "sBoxAcc", "labelAccPer",
+    "label_68", "hSliderDec", "sBoxDec", "labelDecPer", "btnJogBack", "btnGo", "btnJogForward",
+    "tabMultiPos", "scrollAreaMultiPos", "pointTableView", "groupBox_20", "label_62", "dclEditRunMode",
+    "label_76", "dclEditMovementMode", "label_75", "dclEditResumeMode", "groupBox_13",
+    "MultiPosStackedWidget", "pageMultiPos", "label_69", "dclEditStartSelect", "label_70",
+    "dclEditEndSelect", "label_82", "sBoxCurrentCycleNum", "sBoxCurrentSelectNum", "labelRunCycleNum",
+    "dclEditRunCycleNum", "pageSelection", "label_15", "dclEditUpdateMode", "label_74", "dclEditRunSelect",
+    "btnMultiPosRun", "btnMultiPosStop", "tabAdvanced", "scrollAreaAdvanced", "groupBox_11", "label_71",
+    "sBoxDemoForwardWait", "label_40", "label_73", "sBoxDemoBackWait", "label_77", "checkBoxRecordData",
+    "btnDemoRun", "groupBox_5", "label_3", "sBoxReadCycle", "label_11", "btnChartClear", "label_39",
+    "btnChartRead", "groupBox_28", "cBoxLanguage", "btnLanguageSet", "groupBox_10", "label_12",
+    "btnVisualization", "groupBox_27", "checkBoxBootAnimation", "tabSettings", "tabWidgetSettings",
+    "tabBase", "scrollAreaBase", "groupBox_3", "sBoxMotorPositionMin", "sBoxMotorPositionMax",
+    "sBoxMotorSpeedMax", "sBoxMotorCurrentMax", "sBoxMotorAccMax", "sBoxMotorDecMax",
+    "btnMotorParamRefresh", "btnMotorParamSet", "groupBox_24", "sBoxMotorZeroDistance",
+    "sBoxMotorZeroSpeed", "sBoxMotorZeroCurrent", "sBoxMotorZeroAcc", "sBoxMotorZeroDec",
+    "btnZeroParamRefresh", "btnZeroParamSet", "groupBox_12", "statusBoxMotorZeroManual",
+    "btnMotorZeroManual", "statusBoxMotorZeroAuto", "btnMotorZeroAuto", "groupBox_9",
+    "statusBoxMotorDirection1", "btnMotorDirection1", "statusBoxMotorDirection2", "btnMotorDirection2",
+    "groupBox_14", "statusBoxMovementAbsolute", "btnMovementAbsolute", "statusBoxMovementIncremental",
+    "btnMovementIncremental", "groupBox_23", "statusBoxLRH1", "statusBoxLRH3", "btnLRH1", "btnLRH3",
+    "groupBox_25", "statusBoxMotorZeroModeForce", "btnMotorZeroModeForce",
+    "statusBoxMotorZeroModeCondition", "btnMotorZeroModeCondition", "tabPID", "scrollAreaPID",
+    "groupBox_15", "sBoxPID_P", "sBoxPID_I", "sBoxPID_D", "btnPIDRefresh", "btnPIDSet", "groupBox_18",
+    "sBoxPID_LPF1", "sBoxPID_LPF2", "btnLPFRefresh", "btnLPFSet", "groupBox_22", "sBoxPID_Uimax",
+    "sBoxPID_Uimin", "btnUiRefresh", "btnUiSet", "tabDigitalIO", "scrollArea", "groupBox_34",
+    "dclEditDIOMode", "groupBox_35", "sBoxDIWinTime", "sBoxDOWinTime", "btnDIOParamRefresh",
+    "btnDIOParamSet", "groupBoxDI", "dclEditLogicDI1", "dclEditFuncDI1", "groupBoxDO", "dclEditLogicDO1",
+    "dclEditFuncDO1", "tabAuxiliary", "scrollAreaAuxiliary", "groupBox_19", "label_30", "btnReturnZero",
+    "gBoxStrokeMapping", "sBoxStrokeMappingMin", "sBoxStrokeMappingMax", "btnStrokeMappingRefresh",
+    "btnStrokeMappingSet", "groupBox_29", "sBoxPositionBias", "sBoxForceBias", "btnErrorPrecisionRefresh",
+    "btnErrorPrecisionSet", "groupBox_30", "sBoxZeroOffset", "sBoxOffsetTimeout",
+    "btnOffsetCompensationRefresh", "btnOffsetCompensationSet", "groupBox_36", "sBoxTempThreshold",
+    "btnDeviceParamRefresh", "btnDeviceParamSet", "groupBox_26", "radioBtnAutoRunEnable",
+    "radioBtnAutoRunDisable", "btnBuildInDemoRefresh", "btnBuildInDemoSet", "groupBox_38",
+    "sBoxPosReachedDelay", "sBoxZeroReachedTimeout", "btnOtherParamRefresh", "btnOtherParamSet",
+    "tabCommunication", "scrollAreaCommunication", "groupBox_31", "sBoxConfigSlaveID", "cBoxConfigBaud",
+    "cBoxConfigDataFormat", "sBoxConfigReponseCycle", "btnModbusConfigRefresh", "btnModbusConfigSet",
+    "tabSystem", "scrollAreaSystem", "groupBox_33", "btnRestart", "btnCalibrate", "btnRestore",
+    "gBoxConfigManager", "btnConfigImport", "btnConfigExport", "groupBox_37", "btnFlashgateShow",
+    "tabAbout", "scrollAreaAbout", "groupBox_7", "lEditDriverVer", "groupBox_21", "dclEditHardwareVer",
+    "groupBox_8", "lEditProductModel", "btnProductModelChange", "groupBox_17", "lEditProductID",
+    "groupBox_16", "sBoxRunCount", "btnRunCountClear", "dclEditLogicDI2", "dclEditFuncDI2",
+    "dclEditLogicDO2", "dclEditFuncDO2", "dclEditLogicDI3", "dclEditFuncDI3", "dclEditLogicDO3",
+    "dclEditFuncDO3", "dclEditLogicDI4", "dclEditFuncDI4", "dclEditLogicDO4", "dclEditFuncDO4",
+    "dclEditLogicDI5", "dclEditFuncDI5", "dclEditLogicDO5", "dclEditFuncDO5", "dclEditLogicDI6",
+    "dclEditFuncDI6", "dclEditLogicDO6", "dclEditFuncDO6", "dclEditLogicDI7", "dclEditFuncDI7",
+    "dclEditLogicDO7", "dclEditFuncDO7", "dclEditLogicDI8", "dclEditFuncDI8", "dclEditLogicDO8",
+    "dclEditFuncDO8", "statusBoxLRH2", "btnLRH2",
+};
+
+QStringList slotWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void collectSlotWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("QMetaObject::connectSlotsByName")))
+        slotWarnings.append(message);
+    previousHandler(type, context, message);
+}
+
+QString settingsText()
+{
+    QFile file(QStringLiteral("Settings.ini"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int redPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestControlWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { formWindow.reset(); }
+    void startsWithDefaultsWithoutSettingsFile();
+    void everyFormObjectExistsOnce_data();
+    void everyFormObjectExistsOnce();
+    void slotsConnectByNameWithoutWarnings();
+    void versionAtRightEndOfStatusBarInGrey();
+    void languageSwitchRetranslates_data();
+    void languageSwitchRetranslates();
+    void languageSwitchStoresLocale();
+    void themeTakesEffectAtNextStart_data();
+    void themeTakesEffectAtNextStart();
+
+private:
+    void switchLanguage(AXOControlWindow &window, const QString &choice);
+
+    QTemporaryDir folder;
+    std::unique_ptr<AXOControlWindow> formWindow;
+};
+
+void TestControlWindow::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QVERIFY(!QFile::exists(QStringLiteral("Settings.ini")));
+    AppSettings::instance();
+    AppTranslator::instance()->load(AppSettings::instance()->language());
+}
+
+void TestControlWindow::startsWithDefaultsWithoutSettingsFile()
+{
+    AXOControlWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("AXO Controller"));
+    auto *footer = window.findChild<QLabel *>(QStringLiteral("labelFooter"));
+    QVERIFY(footer);
+    QVERIFY(!footer->text().isEmpty());
+
+    QSettings file(QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("AppSettings/RuntimeMode")).toInt(), 0);
+    QCOMPARE(file.value(QStringLiteral("AppSettings/BootMode")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("AppSettings/Language")).toString(), QStringLiteral("0"));
+    QCOMPARE(file.value(QStringLiteral("AppWindow/Title")).toString(), QStringLiteral("AXO Controller"));
+    QCOMPARE(file.value(QStringLiteral("AppWindow/Footer")).toString(), footer->text());
+    QVERIFY(file.contains(QStringLiteral("AppWindow/Theme")));
+    QVERIFY(file.value(QStringLiteral("AppWindow/Theme")).toString().isEmpty());
+}
+
+void TestControlWindow::everyFormObjectExistsOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : formObjectNames)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestControlWindow::everyFormObjectExistsOnce()
+{
+    QFETCH(QString, name);
+    if (!formWindow)
+        formWindow = std::make_unique<AXOControlWindow>();
+    QCOMPARE(formWindow->findChildren<QObject *>(name).size(), 1);
+}
+
+void TestControlWindow::slotsConnectByNameWithoutWarnings()
+{
+    slotWarnings.clear();
+    previousHandler = qInstallMessageHandler(collectSlotWarnings);
+    {
+        AXOControlWindow window;
+    }
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(slotWarnings.isEmpty(), qPrintable(slotWarnings.join(QLatin1Char('\n'))));
+}
+
+void TestControlWindow::versionAtRightEndOfStatusBarInGrey()
+{
+    AXOControlWindow window;
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QLabel *version = nullptr;
+    for (QLabel *label : window.statusBar()->findChildren<QLabel *>()) {
+        if (label->text().contains(QLatin1String("1.4.6.0")))
+            version = label;
+    }
+    QVERIFY(version);
+    QVERIFY(version->text().endsWith(QLatin1String("1.4.6.0 ")));
+    QCOMPARE(version->palette().color(QPalette::Active, QPalette::WindowText), QColor(143, 143, 143));
+    QCOMPARE(version->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(143, 143, 143));
+    QCOMPARE(version->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(143, 143, 143));
+    const QRect inBar(version->mapTo(window.statusBar(), QPoint(0, 0)), version->size());
+    QVERIFY2(inBar.right() >= window.statusBar()->width() - 20, qPrintable(QString::number(inBar.right())));
+    QVERIFY(!window.statusBar()->isSizeGripEnabled());
+}
+
+void TestControlWindow::switchLanguage(AXOControlWindow &window, const QString &choice)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("cBoxLanguage"));
+    QVERIFY(box);
+    const int index = box->findText(choice);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    window.findChild<QAbstractButton *>(QStringLiteral("btnLanguageSet"))->click();
+}
+
+void TestControlWindow::languageSwitchRetranslates_data()
+{
+    QTest::addColumn<QString>("tabs");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("main tab") << "tabWidgetMain" << 0 << "" << "Connect";
+    QTest::newRow("main tab settings") << "tabWidgetMain" << 3 << "" << "Settings";
+    QTest::newRow("control tab") << "tabWidgetControl" << 1 << "" << "Multi Position";
+    QTest::newRow("settings tab") << "tabWidgetSettings" << 0 << "" << "Base";
+    QTest::newRow("settings tab io") << "tabWidgetSettings" << 2 << "" << "Digital I/O";
+    QTest::newRow("group title") << "" << 0 << "groupBox_32" << "Device Monitor";
+    QTest::newRow("label") << "" << 0 << "label_113" << "Temperature";
+    QTest::newRow("disambiguated label") << "" << 0 << "label_69" << "Start";
+    QTest::newRow("connect button") << "" << 0 << "btnConnect" << "Connect";
+    QTest::newRow("twin button") << "" << 0 << "btnVisualization" << "Open";
+    QTest::newRow("chart read button") << "" << 0 << "btnChartRead" << "Stop";
+    QTest::newRow("serial frame label") << "" << 0 << "labelRtuParity" << "Parity";
+    QTest::newRow("tcp frame label") << "" << 0 << "labelTcpServerIP" << "Server IP";
+    QTest::newRow("parity item") << "" << 0 << "cBoxParity" << "None";
+    QTest::newRow("data format item") << "" << 0 << "cBoxConfigDataFormat" << "None Parity, 8 Data bits, 2 Stop Bit";
+}
+
+static QString visibleText(AXOControlWindow &window, const QString &tabs, int index, const QString &object)
+{
+    if (!tabs.isEmpty())
+        return window.findChild<QTabWidget *>(tabs)->tabText(index);
+    QObject *target = window.findChild<QObject *>(object);
+    if (auto *group = qobject_cast<QGroupBox *>(target))
+        return group->title();
+    if (auto *label = qobject_cast<QLabel *>(target))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(target))
+        return button->text();
+    if (auto *combo = qobject_cast<QComboBox *>(target))
+        return combo->itemText(0);
+    return QString();
+}
+
+void TestControlWindow::languageSwitchRetranslates()
+{
+    QFETCH(QString, tabs);
+    QFETCH(int, index);
+    QFETCH(QString, object);
+    QFETCH(QString, english);
+
+    AppSettings::instance()->setLanguage(0);
+    AppTranslator::instance()->load(0);
+    AXOControlWindow window;
+    const QString chinese = visibleText(window, tabs, index, object);
+    QVERIFY2(!chinese.isEmpty() && chinese != english, qPrintable(chinese));
+
+    switchLanguage(window, QStringLiteral("English"));
+    QCOMPARE(visibleText(window, tabs, index, object), english);
+
+    switchLanguage(window, QStringLiteral("中文"));
+    QCOMPARE(visibleText(window, tabs, index, object), chinese);
+}
+
+void TestControlWindow::languageSwitchStoresLocale()
+{
+    AppSettings::instance()->setLanguage(0);
+    AXOControlWindow window;
+    switchLanguage(window, QStringLiteral("English"));
+    QVERIFY(settingsText().contains(QLatin1String("Language=en_GB")));
+    QCOMPARE(AppSettings::instance()->language(), 1);
+
+    // The next start picks the stored language.
+    AXOControlWindow next;
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("cBoxLanguage"))->currentText(), QStringLiteral("English"));
+    switchLanguage(window, QStringLiteral("中文"));
+    QVERIFY(settingsText().contains(QLatin1String("Language=zh_CN")));
+}
+
+void TestControlWindow::themeTakesEffectAtNextStart_data()
+{
+    QTest::addColumn<bool>("themeExists");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("theme file") << true << true;
+    QTest::newRow("missing theme file") << false << false;
+}
+
+void TestControlWindow::themeTakesEffectAtNextStart()
+{
+    QFETCH(bool, themeExists);
+    QFETCH(bool, red);
+
+    QSettings *settings = AppSettings::instance()->settings();
+    settings->setValue(QStringLiteral("AppWindow/Theme"), QString());
+    AXOControlWindow before;
+    before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&before));
+    auto *button = before.findChild<QWidget *>(QStringLiteral("btnConnect"));
+    QCOMPARE(redPixels(button), 0);
+
+    const QString theme = QDir(folder.path()).filePath(QStringLiteral("red-buttons.qss"));
+    QFile::remove(theme);
+    if (themeExists) {
+        QFile file(theme);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("QPushButton { color: #ff0000; }\n");
+    }
+    settings->setValue(QStringLiteral("AppWindow/Theme"), theme);
+
+    // The running window keeps its look; the next one takes the theme.
+    QCOMPARE(redPixels(button), 0);
+    AXOControlWindow after;
+    after.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&after));
+    const int redInNext = redPixels(after.findChild<QWidget *>(QStringLiteral("btnConnect")));
+    QCOMPARE(redInNext > 0, red);
+    settings->setValue(QStringLiteral("AppWindow/Theme"), QString());
+}
+
+QTEST_MAIN(TestControlWindow)
+#include "tst_controlwindow.moc"
