@@ -35,7 +35,9 @@ int runChild(QApplication &app, bool baseline)
         return app.exec();
     }
     StartupHooks hooks;
-    hooks.windowShown = [](AXOControlWindow &) { announceShown(); };
+    hooks.windowShown = [](AXOControlWindow &) {
+        announceShown();
+    };
     return runStartup(app, hooks);
 }
 
@@ -94,7 +96,8 @@ int main(int argc, char *argv[])
         baseline.push_back(measure(QStringLiteral("--baseline"), folder.path()));
         program.push_back(measure(QStringLiteral("--child"), folder.path()));
     }
-    if (std::count(program.begin(), program.end(), -1.0) || std::count(baseline.begin(), baseline.end(), -1.0)) {
+    if (std::count(program.begin(), program.end(), -1.0)
+        || std::count(baseline.begin(), baseline.end(), -1.0)) {
         std::fprintf(stderr, "a start did not reach its window\n");
         return 1;
     }
@@ -104,7 +107,8 @@ int main(int argc, char *argv[])
     std::printf("  baseline (empty main window): %8.1f ms\n", baselineMs);
     std::printf("  Clampdesk control window:     %8.1f ms  (%.2f x baseline, %+.1f ms)\n", programMs,
                 programMs / baselineMs, programMs - baselineMs);
-    std::printf("  Clampdesk min / max:          %8.1f / %.1f ms\n", *std::min_element(program.begin(), program.end()),
+    std::printf("  Clampdesk min / max:          %8.1f / %.1f ms\n",
+                *std::min_element(program.begin(), program.end()),
                 *std::max_element(program.begin(), program.end()));
     return 0;
 }

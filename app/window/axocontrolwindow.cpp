@@ -2,12 +2,12 @@
 
 #include "appsettings.h"
 #include "axoframemodbusrtusettings.h"
-#include "axoregiondata.h"
-#include "ui_axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "axoregiondata.h"
 #include "communicationthread.h"
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
+#include "ui_axoframemodbusrtusettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -64,9 +64,10 @@ void AXOControlWindow::fillModeNames()
     runModeNames = { { 0, tr("Sequence", "RunModeSequence") },
                      { 1, tr("Cycle", "RunModeCycle") },
                      { 2, tr("Selection", "RunModeSelection") } };
-    movementModeNames = { { 0, tr("Absolute", "MovementModeAbsolute") },
-                          { 1, tr("Relative", "MovementModeRelative") } };
-    resumeModeNames = { { 0, tr("Continue", "ResumeModeContinue") }, { 1, tr("Restart", "ResumeModeRestart") } };
+    movementModeNames
+        = { { 0, tr("Absolute", "MovementModeAbsolute") }, { 1, tr("Relative", "MovementModeRelative") } };
+    resumeModeNames
+        = { { 0, tr("Continue", "ResumeModeContinue") }, { 1, tr("Restart", "ResumeModeRestart") } };
 }
 
 void AXOControlWindow::initialise()
@@ -80,8 +81,8 @@ void AXOControlWindow::initialise()
     ui->sBoxReadCycle->setSingleStep(50);
     ui->sBoxReadCycle->setEnabled(false);
 
-    for (QWidget *slider : { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc,
-                             ui->hSliderDec }) {
+    for (QWidget *slider :
+         { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
         slider->setCursor(Qt::PointingHandCursor);
     }
 
@@ -89,8 +90,9 @@ void AXOControlWindow::initialise()
          { ui->statusBoxConnect, ui->statusBoxEnable, ui->statusBoxForceReached, ui->statusBoxPositionReached,
            ui->statusBoxSpeedReached, ui->statusBoxGripperReady, ui->statusBoxMotorZeroManual,
            ui->statusBoxMotorZeroAuto, ui->statusBoxMotorDirection1, ui->statusBoxMotorDirection2,
-           ui->statusBoxMovementAbsolute, ui->statusBoxMovementIncremental, ui->statusBoxLRH1, ui->statusBoxLRH2,
-           ui->statusBoxLRH3, ui->statusBoxMotorZeroModeForce, ui->statusBoxMotorZeroModeCondition }) {
+           ui->statusBoxMovementAbsolute, ui->statusBoxMovementIncremental, ui->statusBoxLRH1,
+           ui->statusBoxLRH2, ui->statusBoxLRH3, ui->statusBoxMotorZeroModeForce,
+           ui->statusBoxMotorZeroModeCondition }) {
         box->setBoxStyle(1);
     }
     for (CustomStatusBox *box : { ui->statusBoxOverTemp, ui->statusBoxLocked, ui->statusBoxOverSpeed,
@@ -98,10 +100,11 @@ void AXOControlWindow::initialise()
         box->setBoxStyle(3);
     }
 
-    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
-                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
-                             static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun),
-                             static_cast<QWidget *>(ui->btnLPFSet) }) {
+    for (QWidget *button :
+         { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+           static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+           static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun),
+           static_cast<QWidget *>(ui->btnLPFSet) }) {
         button->setEnabled(false);
     }
     ui->gBoxConfigManager->hide();
@@ -117,7 +120,8 @@ void AXOControlWindow::initialise()
     ui->tabWidgetMain->setCurrentIndex(0);
     ui->tabWidgetControl->setCurrentIndex(0);
     ui->tabWidgetSettings->setCurrentIndex(0);
-    if (QLayout *layout = ui->tabWidgetControl->layout())
+    // The nested tabs sit flush in their page.
+    if (QLayout *layout = ui->tabControl->layout())
         layout->setContentsMargins(0, 0, 0, 0);
 
     ui->lEditDriverVer->clear();
@@ -130,7 +134,8 @@ void AXOControlWindow::initialise()
     fillConnectCombos();
 
     fillLanguageCombo();
-    ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked : Qt::Unchecked);
+    ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
+                                                                                 : Qt::Unchecked);
 
     twinMode = AppSettings::instance()->runtimeMode() == 1;
     if (twinMode)
@@ -142,9 +147,9 @@ void AXOControlWindow::initialise()
     ui->cBoxConfigDataFormat->setEnabled(false);
     ui->sBoxConfigReponseCycle->setEnabled(false);
 
-    for (QWidget *area : { ui->scrollAreaTeach, ui->scrollAreaConnect, ui->scrollAreaAdvanced, ui->scrollAreaBase,
-                           ui->scrollAreaPID, ui->scrollAreaAuxiliary, ui->scrollAreaCommunication,
-                           ui->scrollAreaSystem, ui->scrollAreaAbout }) {
+    for (QWidget *area : { ui->scrollAreaTeach, ui->scrollAreaConnect, ui->scrollAreaAdvanced,
+                           ui->scrollAreaBase, ui->scrollAreaPID, ui->scrollAreaAuxiliary,
+                           ui->scrollAreaCommunication, ui->scrollAreaSystem, ui->scrollAreaAbout }) {
         QScroller::grabGesture(area, QScroller::LeftMouseButtonGesture);
     }
 
@@ -154,10 +159,9 @@ void AXOControlWindow::initialise()
 
 void AXOControlWindow::fillConfigCombos()
 {
-    const QStringList formats = { tr("None Parity, 8 Data bits, 2 Stop Bit"),
-                                  tr("None Parity, 8 Data bits, 1 Stop Bit"),
-                                  tr("Odd Parity, 8 Data bits, 1 Stop Bit"),
-                                  tr("Even Parity, 8 Data bits, 1 Stop Bit") };
+    const QStringList formats
+        = { tr("None Parity, 8 Data bits, 2 Stop Bit"), tr("None Parity, 8 Data bits, 1 Stop Bit"),
+            tr("Odd Parity, 8 Data bits, 1 Stop Bit"), tr("Even Parity, 8 Data bits, 1 Stop Bit") };
     for (int code = 0; code < formats.size(); ++code)
         ui->cBoxConfigDataFormat->addItem(formats.at(code), code);
     const QStringList bauds = { QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
@@ -244,7 +248,8 @@ void AXOControlWindow::wireExplicitConnections()
 {
     QTabBar *settingsTabs = ui->tabWidgetSettings->tabBar();
     connect(settingsTabs, &QTabBar::tabBarClicked, this, &AXOControlWindow::tabWidgetSettings_tabBarClicked);
-    connect(settingsTabs, &QTabBar::currentChanged, this, &AXOControlWindow::tabWidgetSettings_currentChanged);
+    connect(settingsTabs, &QTabBar::currentChanged, this,
+            &AXOControlWindow::tabWidgetSettings_currentChanged);
     connect(settingsTabs, &QTabBar::tabBarDoubleClicked, this,
             &AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked);
 
@@ -263,7 +268,8 @@ void AXOControlWindow::wireExplicitConnections()
     choice(ui->btnMotorZeroModeForce, &AXOControlWindow::motorZeroMode_changed, 0);
     choice(ui->btnMotorZeroModeCondition, &AXOControlWindow::motorZeroMode_changed, 1);
 
-    connect(commThread, &CommunicationThread::connectInterfaceResultSignal, this, &AXOControlWindow::on_connect);
+    connect(commThread, &CommunicationThread::connectInterfaceResultSignal, this,
+            &AXOControlWindow::on_connect);
     connect(commThread, &CommunicationThread::disconnectInterfaceResultSignal, this,
             &AXOControlWindow::on_disconnect);
     connect(commThread, &CommunicationThread::readInterfaceResultSignal, this,
@@ -275,9 +281,9 @@ void AXOControlWindow::wireExplicitConnections()
     connect(ui->hSliderPosition, &QSlider::valueChanged, this,
             [this](int value) { ui->dSBoxPosition->setValue(value / 100.0); });
     const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
-                                                         { ui->sBoxForce, ui->hSliderForce },
-                                                         { ui->sBoxAcc, ui->hSliderAcc },
-                                                         { ui->sBoxDec, ui->hSliderDec } };
+                                                        { ui->sBoxForce, ui->hSliderForce },
+                                                        { ui->sBoxAcc, ui->hSliderAcc },
+                                                        { ui->sBoxDec, ui->hSliderDec } };
     for (const auto &pair : pairs) {
         connect(pair.first, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
         connect(pair.second, &QSlider::valueChanged, pair.first, &QSpinBox::setValue);
@@ -292,19 +298,22 @@ void AXOControlWindow::wireExplicitConnections()
 void AXOControlWindow::wireValueFields()
 {
     namespace R = RegisterMap;
-    const QList<QPair<CustomDoubleClickLineEdit *, int>> motion = {
-        { ui->dclEditUpdateMode, R::MposUpdateMode },     { ui->dclEditRunMode, R::MposRunMode },
-        { ui->dclEditStartSelect, R::MposStartSelect },   { ui->dclEditEndSelect, R::MposEndSelect },
-        { ui->dclEditResumeMode, R::MposResumeMode },     { ui->dclEditRunCycleNum, R::MposRunCycleNum },
-        { ui->dclEditMovementMode, R::MposMovementMode }, { ui->dclEditRunSelect, R::MposRunSelect }
-    };
+    const QList<QPair<CustomDoubleClickLineEdit *, int>> motion
+        = { { ui->dclEditUpdateMode, R::MposUpdateMode },     { ui->dclEditRunMode, R::MposRunMode },
+            { ui->dclEditStartSelect, R::MposStartSelect },   { ui->dclEditEndSelect, R::MposEndSelect },
+            { ui->dclEditResumeMode, R::MposResumeMode },     { ui->dclEditRunCycleNum, R::MposRunCycleNum },
+            { ui->dclEditMovementMode, R::MposMovementMode }, { ui->dclEditRunSelect, R::MposRunSelect } };
     QList<QPair<CustomDoubleClickLineEdit *, int>> digitalIo = { { ui->dclEditDIOMode, R::DigitalIoMode } };
     for (int k = 0; k < R::DigitalChannels; ++k) {
         const QString n = QString::number(k + 1);
-        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDI") + n), R::funcDi(k) });
-        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDI") + n), R::logicDi(k) });
-        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDO") + n), R::funcDo(k) });
-        digitalIo.append({ findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDO") + n), R::logicDo(k) });
+        digitalIo.append(
+            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDI") + n), R::funcDi(k) });
+        digitalIo.append(
+            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDI") + n), R::logicDi(k) });
+        digitalIo.append(
+            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDO") + n), R::funcDo(k) });
+        digitalIo.append(
+            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDO") + n), R::logicDo(k) });
     }
 
     for (const auto &field : motion)
@@ -314,9 +323,11 @@ void AXOControlWindow::wireValueFields()
         field.first->setProperty("addr", field.second);
 
     for (const auto &field : digitalIo)
-        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this, &AXOControlWindow::showValueDialog);
+        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this,
+                &AXOControlWindow::showValueDialog);
     for (const auto &field : motion)
-        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this, &AXOControlWindow::showValueDialog);
+        connect(field.first, &CustomDoubleClickLineEdit::doubleClickSignal, this,
+                &AXOControlWindow::showValueDialog);
     connect(ui->dclEditHardwareVer, &CustomDoubleClickLineEdit::doubleClickSignal, this,
             &AXOControlWindow::showValueDialog);
 }

@@ -1,6 +1,5 @@
-#include "axocontrolwindow.h"
-
 #include "appsettings.h"
+#include "axocontrolwindow.h"
 #include "ui_axocontrolwindow.h"
 
 // The "Advanced" tab: demo, chart, boot and digital-twin controls. The demo,

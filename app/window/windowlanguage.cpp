@@ -1,11 +1,10 @@
-#include "axocontrolwindow.h"
-
 #include "appsettings.h"
 #include "apptranslator.h"
-#include "axoprotocol.h"
-#include "axoregiondata.h"
+#include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "axoprotocol.h"
+#include "axoregiondata.h"
 #include "communicationthread.h"
 #include "stylesheet.h"
 #include "ui_axocontrolwindow.h"
@@ -44,7 +43,8 @@ void AXOControlWindow::retranslateStateTexts()
     ui->btnDemoRun->setText(isDemoRunning() ? tr("Stop") : tr("Run"));
     ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
     // The twin button compares its text with these same translations.
-    ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close") : tr("Open", "Visualization Open"));
+    ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close")
+                                           : tr("Open", "Visualization Open"));
 }
 
 void AXOControlWindow::retranslateItemTexts()
@@ -54,10 +54,9 @@ void AXOControlWindow::retranslateItemTexts()
     for (int i = 0; i < parities.size() && i < parity->count(); ++i)
         parity->setItemText(i, parities.at(i));
 
-    const QStringList formats = { tr("None Parity, 8 Data bits, 2 Stop Bit"),
-                                  tr("None Parity, 8 Data bits, 1 Stop Bit"),
-                                  tr("Odd Parity, 8 Data bits, 1 Stop Bit"),
-                                  tr("Even Parity, 8 Data bits, 1 Stop Bit") };
+    const QStringList formats
+        = { tr("None Parity, 8 Data bits, 2 Stop Bit"), tr("None Parity, 8 Data bits, 1 Stop Bit"),
+            tr("Odd Parity, 8 Data bits, 1 Stop Bit"), tr("Even Parity, 8 Data bits, 1 Stop Bit") };
     for (int i = 0; i < formats.size() && i < ui->cBoxConfigDataFormat->count(); ++i)
         ui->cBoxConfigDataFormat->setItemText(i, formats.at(i));
 }

@@ -1,5 +1,4 @@
 #include "axocontrolwindow.h"
-
 #include "axoframemodbusrtusettings.h"
 #include "communicationthread.h"
 #include "registermap.h"
@@ -47,7 +46,8 @@ void AXOControlWindow::tickStatusRead()
     ++chartReadTicks;
     const int n = chartReadCycleMs / tickIntervalMs;
     if (chartReadTicks == n && chartReadEnabled && commThread->communicationStatus())
-        commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address, RegisterMap::StatusRead.count);
+        commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
+                                           RegisterMap::StatusRead.count);
     if (chartReadTicks > n)
         chartReadTicks = 0;
 }

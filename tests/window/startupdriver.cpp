@@ -39,10 +39,13 @@ int main(int argc, char *argv[])
         logEvent(QStringLiteral("box ") + box.text());
         return answer;
     };
-    hooks.bootAnimationStarted = [] { logEvent(QStringLiteral("animation")); };
+    hooks.bootAnimationStarted = [] {
+        logEvent(QStringLiteral("animation"));
+    };
     hooks.windowShown = [quitCode](AXOControlWindow &window) {
         auto *footer = window.findChild<QLabel *>(QStringLiteral("labelFooter"));
-        logEvent(QStringLiteral("shown ") + window.windowTitle() + QLatin1Char('|') + (footer ? footer->text() : QString()));
+        logEvent(QStringLiteral("shown ") + window.windowTitle() + QLatin1Char('|')
+                 + (footer ? footer->text() : QString()));
         if (quitCode >= 0)
             QTimer::singleShot(0, [quitCode] { QCoreApplication::exit(quitCode); });
     };

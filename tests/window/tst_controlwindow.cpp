@@ -19,6 +19,7 @@
 
 namespace {
 
+// clang-format off
 const char *const formObjectNames[] = {
     "centralwidget", "verticalLayout_2", "splitter_3", "layoutWidget", "hLayoutMain", "splitter_2",
     "splitter", "widgetSider", "tabWidgetMain", "layoutWidget1", "horizontalLayout_2", "groupBox_position",
@@ -85,6 +86,7 @@ const char *const formObjectNames[] = {
     "dclEditLogicDO7", "dclEditFuncDO7", "dclEditLogicDI8", "dclEditFuncDI8", "dclEditLogicDO8",
     "dclEditFuncDO8", "statusBoxLRH2", "btnLRH2",
 };
+// clang-format on
 
 QStringList slotWarnings;
 QtMessageHandler previousHandler = nullptr;
@@ -235,21 +237,36 @@ void TestControlWindow::languageSwitchRetranslates_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("english");
 
-    QTest::newRow("main tab") << "tabWidgetMain" << 0 << "" << "Connect";
-    QTest::newRow("main tab settings") << "tabWidgetMain" << 3 << "" << "Settings";
-    QTest::newRow("control tab") << "tabWidgetControl" << 1 << "" << "Multi Position";
-    QTest::newRow("settings tab") << "tabWidgetSettings" << 0 << "" << "Base";
-    QTest::newRow("settings tab io") << "tabWidgetSettings" << 2 << "" << "Digital I/O";
-    QTest::newRow("group title") << "" << 0 << "groupBox_32" << "Device Monitor";
-    QTest::newRow("label") << "" << 0 << "label_113" << "Temperature";
-    QTest::newRow("disambiguated label") << "" << 0 << "label_69" << "Start";
-    QTest::newRow("connect button") << "" << 0 << "btnConnect" << "Connect";
-    QTest::newRow("twin button") << "" << 0 << "btnVisualization" << "Open";
-    QTest::newRow("chart read button") << "" << 0 << "btnChartRead" << "Stop";
-    QTest::newRow("serial frame label") << "" << 0 << "labelRtuParity" << "Parity";
-    QTest::newRow("tcp frame label") << "" << 0 << "labelTcpServerIP" << "Server IP";
-    QTest::newRow("parity item") << "" << 0 << "cBoxParity" << "None";
-    QTest::newRow("data format item") << "" << 0 << "cBoxConfigDataFormat" << "None Parity, 8 Data bits, 2 Stop Bit";
+    QTest::newRow("main tab") << "tabWidgetMain" << 0 << ""
+                              << "Connect";
+    QTest::newRow("main tab settings") << "tabWidgetMain" << 3 << ""
+                                       << "Settings";
+    QTest::newRow("control tab") << "tabWidgetControl" << 1 << ""
+                                 << "Multi Position";
+    QTest::newRow("settings tab") << "tabWidgetSettings" << 0 << ""
+                                  << "Base";
+    QTest::newRow("settings tab io") << "tabWidgetSettings" << 2 << ""
+                                     << "Digital I/O";
+    QTest::newRow("group title") << "" << 0 << "groupBox_32"
+                                 << "Device Monitor";
+    QTest::newRow("label") << "" << 0 << "label_113"
+                           << "Temperature";
+    QTest::newRow("disambiguated label") << "" << 0 << "label_69"
+                                         << "Start";
+    QTest::newRow("connect button") << "" << 0 << "btnConnect"
+                                    << "Connect";
+    QTest::newRow("twin button") << "" << 0 << "btnVisualization"
+                                 << "Open";
+    QTest::newRow("chart read button") << "" << 0 << "btnChartRead"
+                                       << "Stop";
+    QTest::newRow("serial frame label") << "" << 0 << "labelRtuParity"
+                                        << "Parity";
+    QTest::newRow("tcp frame label") << "" << 0 << "labelTcpServerIP"
+                                     << "Server IP";
+    QTest::newRow("parity item") << "" << 0 << "cBoxParity"
+                                 << "None";
+    QTest::newRow("data format item") << "" << 0 << "cBoxConfigDataFormat"
+                                      << "None Parity, 8 Data bits, 2 Stop Bit";
 }
 
 static QString visibleText(AXOControlWindow &window, const QString &tabs, int index, const QString &object)
@@ -298,7 +315,8 @@ void TestControlWindow::languageSwitchStoresLocale()
 
     // The next start picks the stored language.
     AXOControlWindow next;
-    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("cBoxLanguage"))->currentText(), QStringLiteral("English"));
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("cBoxLanguage"))->currentText(),
+             QStringLiteral("English"));
     switchLanguage(window, QStringLiteral("中文"));
     QVERIFY(settingsText().contains(QLatin1String("Language=zh_CN")));
 }

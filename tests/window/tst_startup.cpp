@@ -22,8 +22,14 @@ QString binDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
-QString programPath() { return QDir(binDir()).filePath(QStringLiteral("Clampdesk")); }
-QString driverPath() { return QDir(binDir()).filePath(QStringLiteral("clampdesk_startup_driver")); }
+QString programPath()
+{
+    return QDir(binDir()).filePath(QStringLiteral("Clampdesk"));
+}
+QString driverPath()
+{
+    return QDir(binDir()).filePath(QStringLiteral("clampdesk_startup_driver"));
+}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -52,7 +58,8 @@ QStringList events(const QString &folder, const QString &prefix = QString())
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList found;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(prefix))
             found.append(line);
     }
@@ -182,7 +189,8 @@ void TestStartup::bootAnimation()
     // The animation ends before the window appears.
     if (played) {
         const QStringList all = events(folder.path());
-        QVERIFY(all.indexOf(QStringLiteral("animation")) < all.indexOf(QRegularExpression(QStringLiteral("shown .*"))));
+        QVERIFY(all.indexOf(QStringLiteral("animation"))
+                < all.indexOf(QRegularExpression(QStringLiteral("shown .*"))));
     }
 }
 
@@ -204,8 +212,8 @@ void TestStartup::unwritableSettings()
     QTemporaryDir folder;
     // A folder in the file's place cannot be opened for writing, even by root.
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Settings.ini")));
-    QCOMPARE(runDriver(folder.path(), { QStringLiteral("--answer"), answer, QStringLiteral("--quit"),
-                                        QStringLiteral("0") }),
+    QCOMPARE(runDriver(folder.path(),
+                       { QStringLiteral("--answer"), answer, QStringLiteral("--quit"), QStringLiteral("0") }),
              exitCode);
     // Without a settings file the language is Chinese, so only the count is compared.
     QCOMPARE(events(folder.path(), QStringLiteral("box ")).size(), 1);
@@ -263,7 +271,9 @@ void TestStartup::restartStartsExactlyOneNewCopy()
     writeSettings(folder.path(), runtimeMode, 0);
     QCOMPARE(runDriver(folder.path(), { QStringLiteral("--quit"), QStringLiteral("666") }), 0);
 
-    const auto starts = [&] { return events(folder.path(), QStringLiteral("start ")); };
+    const auto starts = [&] {
+        return events(folder.path(), QStringLiteral("start "));
+    };
     QVERIFY(waitFor([&] { return events(folder.path(), QStringLiteral("shown")).size() == 2; }, 20000));
     QTest::qWait(1000);
     const QStringList started = starts();

@@ -23,7 +23,8 @@ static void shoot(const QString &folder, const QString &language, QSize size)
     auto *controlTabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidgetControl"));
     const auto save = [&](const QString &name) {
         QApplication::processEvents();
-        const QString path = QDir(folder).filePath(language + QLatin1Char('_') + name + QStringLiteral(".png"));
+        const QString path
+            = QDir(folder).filePath(language + QLatin1Char('_') + name + QStringLiteral(".png"));
         window.grab().save(path);
         std::printf("%s\n", qPrintable(path));
     };
@@ -32,7 +33,7 @@ static void shoot(const QString &folder, const QString &language, QSize size)
         const QString page = mainTabs->widget(i)->objectName();
         save(page);
         QTabWidget *nested = page == QLatin1String("tabSettings") ? settingsTabs
-                           : page == QLatin1String("tabControl")  ? controlTabs
+            : page == QLatin1String("tabControl")                 ? controlTabs
                                                                   : nullptr;
         for (int j = 1; nested && j < nested->count(); ++j) {
             nested->setCurrentIndex(j);
