@@ -277,7 +277,7 @@ void AXOControlWindow::wireExplicitConnections()
 
     // Position: the slider counts hundredths of a millimetre.
     connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this](double value) { ui->hSliderPosition->setValue(static_cast<int>(value * 100)); });
+            [this](double value) { ui->hSliderPosition->setValue(qRound(value * 100)); });
     connect(ui->hSliderPosition, &QSlider::valueChanged, this,
             [this](int value) { ui->dSBoxPosition->setValue(value / 100.0); });
     const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },

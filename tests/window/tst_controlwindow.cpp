@@ -3,13 +3,21 @@
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
+#include "axoframemodbusrtusettings.h"
+#include "axoframemodbustcpsettings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegExpValidator>
 #include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -135,6 +143,15 @@ private slots:
     void languageSwitchRetranslates_data();
     void languageSwitchRetranslates();
     void languageSwitchStoresLocale();
+    void valueFieldsCarryRegisterAddresses_data();
+    void valueFieldsCarryRegisterAddresses();
+    void initialState();
+    void motionValuesFollowTheirSliders_data();
+    void motionValuesFollowTheirSliders();
+    void deviceNumberHeldAtOneForBroadcast_data();
+    void deviceNumberHeldAtOneForBroadcast();
+    void serverAddressValidation_data();
+    void serverAddressValidation();
     void themeTakesEffectAtNextStart_data();
     void themeTakesEffectAtNextStart();
 
@@ -319,6 +336,177 @@ void TestControlWindow::languageSwitchStoresLocale()
              QStringLiteral("English"));
     switchLanguage(window, QStringLiteral("中文"));
     QVERIFY(settingsText().contains(QLatin1String("Language=zh_CN")));
+}
+
+void TestControlWindow::valueFieldsCarryRegisterAddresses_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("clickable");
+    QTest::newRow("update mode") << "dclEditUpdateMode" << 0x010F << true;
+    QTest::newRow("run mode") << "dclEditRunMode" << 0x0110 << true;
+    QTest::newRow("start") << "dclEditStartSelect" << 0x0111 << true;
+    QTest::newRow("end") << "dclEditEndSelect" << 0x0112 << true;
+    QTest::newRow("resume mode") << "dclEditResumeMode" << 0x0113 << true;
+    QTest::newRow("cycle num") << "dclEditRunCycleNum" << 0x0114 << true;
+    QTest::newRow("movement mode") << "dclEditMovementMode" << 0x0115 << true;
+    QTest::newRow("position num") << "dclEditRunSelect" << 0x0116 << true;
+    QTest::newRow("io mode") << "dclEditDIOMode" << 0x0500 << true;
+    QTest::newRow("DI 1 function") << "dclEditFuncDI1" << 0x0510 << false;
+    QTest::newRow("DI 1 logic") << "dclEditLogicDI1" << 0x0511 << false;
+    QTest::newRow("DI 8 function") << "dclEditFuncDI8" << 0x051E << false;
+    QTest::newRow("DI 8 logic") << "dclEditLogicDI8" << 0x051F << false;
+    QTest::newRow("DO 1 function") << "dclEditFuncDO1" << 0x0520 << false;
+    QTest::newRow("DO 5 logic") << "dclEditLogicDO5" << 0x0529 << false;
+    QTest::newRow("DO 8 logic") << "dclEditLogicDO8" << 0x052F << false;
+    QTest::newRow("hardware version") << "dclEditHardwareVer" << 0x0820 << true;
+}
+
+void TestControlWindow::valueFieldsCarryRegisterAddresses()
+{
+    QFETCH(QString, field);
+    QFETCH(int, address);
+    QFETCH(bool, clickable);
+    AXOControlWindow window;
+    QObject *edit = window.findChild<QObject *>(field);
+    QVERIFY(edit);
+    QCOMPARE(edit->property("addr"), QVariant(address));
+    QCOMPARE(edit->property("clickable").toBool(), clickable);
+}
+
+void TestControlWindow::initialState()
+{
+    AXOControlWindow window;
+    const auto widget = [&](const char *name) {
+        return window.findChild<QWidget *>(QLatin1String(name));
+    };
+    for (const char *name :
+         { "btnGo", "btnJogBack", "btnJogForward", "btnEnable", "btnReturnZero", "btnDemoRun", "btnLPFSet",
+           "sBoxReadCycle", "cBoxConfigDataFormat", "sBoxConfigReponseCycle" })
+        QVERIFY2(!widget(name)->isEnabled(), name);
+    QVERIFY(widget("btnConnect")->isEnabled());
+    QVERIFY(widget("cBoxConfigBaud")->isEnabled());
+    QVERIFY(widget("gBoxConfigManager")->isHidden());
+    QVERIFY(widget("sideStackedWidget")->isHidden());
+    for (const char *name : { "tabWidgetMain", "tabWidgetControl", "tabWidgetSettings" })
+        QCOMPARE(window.findChild<QTabWidget *>(QLatin1String(name))->currentIndex(), 0);
+    QCOMPARE(window.minimumSize(), QSize(960, 720));
+
+    auto *readCycle = window.findChild<QSpinBox *>(QStringLiteral("sBoxReadCycle"));
+    QCOMPARE(readCycle->value(), 50);
+    QCOMPARE(readCycle->singleStep(), 50);
+    QCOMPARE(window.findChild<QSpinBox *>(QStringLiteral("sBoxDemoForwardWait"))->singleStep(), 10);
+    QVERIFY(window.findChild<QAbstractButton *>(QStringLiteral("radioBtnAutoRunDisable"))->isChecked());
+    QVERIFY(window.findChild<QSpinBox *>(QStringLiteral("sBoxRunCount"))->text().isEmpty());
+
+    auto *modes = window.findChild<QComboBox *>(QStringLiteral("cBoxConnectMode"));
+    QCOMPARE(modes->count(), 4);
+    QCOMPARE(modes->itemText(2), QStringLiteral("Pass Through TCP"));
+    QCOMPARE(modes->itemData(3).toInt(), 3);
+    auto *parity = window.findChild<QComboBox *>(QStringLiteral("cBoxParity"));
+    QCOMPARE(parity->count(), 3);
+    QCOMPARE(parity->itemData(2).toString(), QStringLiteral("Even"));
+    auto *baud = window.findChild<QComboBox *>(QStringLiteral("cBoxConfigBaud"));
+    QCOMPARE(baud->count(), 7);
+    QCOMPARE(baud->itemText(6), QStringLiteral("115200"));
+    QCOMPARE(baud->itemData(6).toInt(), 6);
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("cBoxConfigDataFormat"))->itemData(3).toInt(), 3);
+
+    auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("sWidgetConnectSettings"));
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("AXOFrameModbusRTUSettings"));
+    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("AXOFrameModbusTCPSettings"));
+}
+
+void TestControlWindow::motionValuesFollowTheirSliders_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("slider");
+    QTest::newRow("speed") << "sBoxSpeed"
+                           << "hSliderSpeed";
+    QTest::newRow("force") << "sBoxForce"
+                           << "hSliderForce";
+    QTest::newRow("acc") << "sBoxAcc"
+                         << "hSliderAcc";
+    QTest::newRow("dec") << "sBoxDec"
+                         << "hSliderDec";
+}
+
+void TestControlWindow::motionValuesFollowTheirSliders()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, slider);
+    AXOControlWindow window;
+    auto *spin = window.findChild<QSpinBox *>(box);
+    auto *bar = window.findChild<QSlider *>(slider);
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(spin->value(), 100);
+    spin->setValue(37);
+    QCOMPARE(bar->value(), 37);
+    bar->setValue(12);
+    QCOMPARE(spin->value(), 12);
+
+    auto *position = window.findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxPosition"));
+    auto *positionBar = window.findChild<QSlider *>(QStringLiteral("hSliderPosition"));
+    QCOMPARE(position->maximum(), 20.0);
+    QCOMPARE(positionBar->maximum(), 2000);
+    position->setValue(12.34);
+    QCOMPARE(positionBar->value(), 1234);
+    position->setValue(0.29); // 28.999... in binary
+    QCOMPARE(positionBar->value(), 29);
+    positionBar->setValue(505);
+    QCOMPARE(position->value(), 5.05);
+}
+
+void TestControlWindow::deviceNumberHeldAtOneForBroadcast_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("serial frame") << true;
+    QTest::newRow("tcp frame") << false;
+}
+
+void TestControlWindow::deviceNumberHeldAtOneForBroadcast()
+{
+    QFETCH(bool, serial);
+    std::unique_ptr<QWidget> frame(serial ? static_cast<QWidget *>(new AXOFrameModbusRTUSettings)
+                                          : static_cast<QWidget *>(new AXOFrameModbusTCPSettings));
+    auto *id = frame->findChild<QSpinBox *>(QStringLiteral("sBoxDeviceID"));
+    auto *num = frame->findChild<QSpinBox *>(QStringLiteral("sBoxDeviceNum"));
+    num->setValue(4);
+    QCOMPARE(num->value(), 4);
+    id->setValue(0);
+    QCOMPARE(num->value(), 1);
+    num->setValue(5);
+    QCOMPARE(num->value(), 1);
+    id->setValue(3);
+    num->setValue(5);
+    QCOMPARE(num->value(), 5);
+}
+
+void TestControlWindow::serverAddressValidation_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "192.168.0.1" << true;
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("top values") << "255.255.255.255" << true;
+    QTest::newRow("leading zeros") << "192.168.000.1" << false;
+    QTest::newRow("above 255") << "256.1.1.1" << false;
+    QTest::newRow("three parts") << "10.0.1" << false;
+    QTest::newRow("trailing text") << "10.0.0.1x" << false;
+}
+
+void TestControlWindow::serverAddressValidation()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    AXOFrameModbusTCPSettings frame;
+    auto *box = frame.findChild<QComboBox *>(QStringLiteral("cBoxServerIP"));
+    QCOMPARE(box->currentText(), QStringLiteral("192.168.0.24"));
+    int position = 0;
+    QCOMPARE(box->validator()->validate(address, position) == QValidator::Acceptable, valid);
+    QCOMPARE(QRegExp(AXOFrameModbusTCPSettings::addressPattern()).exactMatch(address), valid);
 }
 
 void TestControlWindow::themeTakesEffectAtNextStart_data()

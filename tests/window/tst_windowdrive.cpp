@@ -8,6 +8,8 @@
 #include "modbustcp.h"
 #include "simdrive.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,6 +67,15 @@ void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
     QTRY_VERIFY_WITH_TIMEOUT(statusReads(drive.requests()) >= 3, 5000);
     // Every request the idle window makes is the 32-register status read.
     QVERIFY(statusReads(drive.requests()) < 1000);
+
+    // Texts that depend on the connection follow it through a language switch.
+    auto *languages = window->findChild<QComboBox *>(QStringLiteral("cBoxLanguage"));
+    languages->setCurrentIndex(languages->findData(1));
+    window->findChild<QAbstractButton *>(QStringLiteral("btnLanguageSet"))->click();
+    QCOMPARE(window->findChild<QAbstractButton *>(QStringLiteral("btnConnect"))->text(),
+             QStringLiteral("Disconnect"));
+    QCOMPARE(window->findChild<QAbstractButton *>(QStringLiteral("btnEnable"))->text(),
+             QStringLiteral("Disable"));
 
     window->close();
     QVERIFY(!thread->isRunning());
