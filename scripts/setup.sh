@@ -13,7 +13,7 @@ packages=(
     libqt5charts5-dev libqt5serialport5-dev libqt5sql5-sqlite
     libmodbus-dev
     clang libclang-rt-dev
-    mbpoll xvfb xauth
+    mbpoll xvfb xauth fonts-wqy-microhei
 )
 
 missing=()
