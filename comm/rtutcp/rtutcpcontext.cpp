@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace RtuTcp {
@@ -111,8 +113,23 @@ int Context::connect()
             return fail(error);
         }
     }
+    // Connected: from now on the socket blocks on receive, bounded by its
+    // receive timeout, which saves a poll() per reply; sends never block.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || applyReceiveTimeout(fd) < 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
     m_fd = fd;
     return 0;
+}
+
+int Context::applyReceiveTimeout(int fd) const
+{
+    timeval tv { static_cast<time_t>(m_timeouts.responseUs / 1000000),
+                 static_cast<suseconds_t>(m_timeouts.responseUs % 1000000) };
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
 }
 
 void Context::close()
@@ -136,6 +153,8 @@ int Context::setResponseTimeout(uint32_t seconds, uint32_t microseconds)
     if (!validTimeout(seconds, microseconds))
         return fail(EINVAL);
     m_timeouts.responseUs = toMicroseconds(seconds, microseconds);
+    if (m_fd >= 0 && applyReceiveTimeout(m_fd) < 0)
+        return fail(errno);
     return 0;
 }
 
@@ -153,13 +172,14 @@ int Context::transact(int buildResult, const Request &request, uint16_t *destina
         return fail(buildResult);
     if (m_fd < 0)
         return fail(EBADF);
-    const ssize_t sent = send(m_fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL);
+    const ssize_t sent
+        = send(m_fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0)
         return fail(errno);
     if (sent != request.length)
         return fail(InvalidData);
     SocketSource source(m_fd);
-    source.expectReply();
+    source.expectReply(true);
     int error = 0;
     const int result = receiveReply(source, m_timeouts, request, destination, error);
     if (result < 0)

@@ -47,6 +47,7 @@ public:
 private:
     Context(const char *ip, int port);
     int fail(int error);
+    int applyReceiveTimeout(int fd) const;
     int transact(int buildResult, const Request &request, uint16_t *destination);
 
     char m_ip[16] {};

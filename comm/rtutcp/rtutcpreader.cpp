@@ -70,6 +70,19 @@ ssize_t SocketSource::receive(uint8_t *buffer, size_t size, int64_t timeoutUs)
 {
     const int64_t deadline = nowUs() + timeoutUs;
     bool tryNow = !m_waitFirst;
+    if (m_waitFirst && m_socketTimesOut) {
+        m_waitFirst = false;
+        const ssize_t got = recv(m_fd, buffer, size, 0);
+        if (got >= 0)
+            return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (errno != EINTR)
+            return -1;
+        tryNow = true; // a signal cut the wait short: go on with poll() for the rest
+    }
     m_waitFirst = false;
     for (;;) {
         if (tryNow) {

@@ -20,7 +20,7 @@ public:
     virtual ssize_t receive(uint8_t *buffer, size_t size, int64_t timeoutUs) = 0;
 };
 
-// A non-blocking socket. Waits with poll(), so any descriptor number works.
+// A connected socket. Waits with poll(), so any descriptor number works.
 class SocketSource : public ByteSource
 {
 public:
@@ -30,14 +30,20 @@ public:
     }
 
     // The next receive is the first after a request: nothing can be there yet,
-    // so go straight to the wait.
-    void expectReply() { m_waitFirst = true; }
+    // so go straight to the wait. With socketTimesOut the socket blocks and
+    // its own receive timeout equals the wait, so one recv() does both.
+    void expectReply(bool socketTimesOut = false)
+    {
+        m_waitFirst = true;
+        m_socketTimesOut = socketTimesOut;
+    }
 
     ssize_t receive(uint8_t *buffer, size_t size, int64_t timeoutUs) override;
 
 private:
     int m_fd;
     bool m_waitFirst = false;
+    bool m_socketTimesOut = false;
 };
 
 struct Timeouts

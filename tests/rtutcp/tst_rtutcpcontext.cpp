@@ -219,8 +219,15 @@ void TestRtuTcpContext::socketOptions()
     socklen_t size = sizeof(noDelay);
     QCOMPARE(getsockopt(context->socket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
     QVERIFY(noDelay != 0);
-    QVERIFY(fcntl(context->socket(), F_GETFL) & O_NONBLOCK);
     QVERIFY(fcntl(context->socket(), F_GETFD) & FD_CLOEXEC);
+    // The first wait for a reply is the socket's own receive timeout.
+    QCOMPARE(context->setResponseTimeout(0, 250000), 0);
+    timeval timeout {};
+    size = sizeof(timeout);
+    QCOMPARE(getsockopt(context->socket(), SOL_SOCKET, SO_RCVTIMEO, &timeout, &size), 0);
+    // The kernel keeps it in whole clock ticks, rounded up.
+    const long timeoutUs = timeout.tv_sec * 1000000 + timeout.tv_usec;
+    QVERIFY2(timeoutUs >= 250000 && timeoutUs <= 260000, qPrintable(QString::number(timeoutUs)));
 }
 
 void TestRtuTcpContext::highDescriptorNumbers()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -94,8 +95,12 @@ int viaSocketPair(const std::vector<uint8_t> &reply, const Request &request, uin
     if (size > 0 && send(pair[1], reply.data(), size, MSG_NOSIGNAL) < 0)
         std::abort();
     ::close(pair[1]);
+    // As the transport sets its socket up: blocking receive bounded by the
+    // socket's own timeout for the first wait.
+    timeval tv { 0, 20000 };
+    setsockopt(pair[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     SocketSource source(pair[0]);
-    source.expectReply();
+    source.expectReply(true);
     Timeouts timeouts;
     timeouts.responseUs = 20000;
     timeouts.byteUs = 20000;
