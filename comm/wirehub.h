@@ -20,7 +20,9 @@ enum CommunicationType
 // Contract kept by every subclass: connect() returns true at once when already
 // connected; requests return -1 on failure and otherwise the number of
 // registers read or written; a request to unit 0 returns 0 whatever the device
-// answers; a failed request to any other unit closes the connection.
+// answers; a failed request to any other unit closes the connection. A unit id
+// the transport cannot address (above 247, except 255 on TCP) fails with -1 and
+// a line on standard error but leaves the connection open: nothing was sent.
 class WIREHUB_EXPORT Wirehub : public QObject
 {
     Q_OBJECT
