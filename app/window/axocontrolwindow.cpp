@@ -274,6 +274,10 @@ void AXOControlWindow::wireExplicitConnections()
             &AXOControlWindow::on_disconnect);
     connect(commThread, &CommunicationThread::readInterfaceResultSignal, this,
             &AXOControlWindow::readInterfaceResultSlot);
+    connect(commThread, &CommunicationThread::communicationErrorSiganl, this, [this](ErrorType type) {
+        if (type == ERROR_CONNECT)
+            connectFailed();
+    });
 
     // Position: the slider counts hundredths of a millimetre.
     connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,

@@ -15,6 +15,9 @@ class AXODemoThread;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
 class AXORegionData;
+class AXORegionData01;
+class AXORegionData04;
+class AXORegionData06;
 class CommunicationThread;
 class QCloseEvent;
 class QUdpSocket;
@@ -128,6 +131,19 @@ private:
     void retranslateValueFields();
     void retranslateDigitalIoFields();
 
+    // Connection panel (windowconnection.cpp)
+    bool prepareModbusRTU();
+    bool prepareModbusTCP();
+    bool preparePassThroughTCP();
+    void connectFailed();
+    void resetPanel();
+
+    // Status display and motion feedback (windowstatus.cpp, windowmotion.cpp)
+    void showStatus(const AXORegionData06 &status);
+    void showMotion(const AXORegionData01 &motion);
+    void applyStrokeMapping(const AXORegionData04 &commands);
+    void queueMove(int position, int speed, int force, int acc, int dec);
+
     // Pages of later work (demo, charts, twin)
     bool isDemoRunning() const;
     void stopDemo();
@@ -158,6 +174,11 @@ private:
     QMap<int, QString> runModeNames;
     QMap<int, QString> movementModeNames;
     QMap<int, QString> resumeModeNames;
+
+    // What the connection panel tells the operator when a connection fails.
+    QString connectTarget;
+    bool disconnectRequested = false;
+    bool replySinceConnect = false;
 
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;

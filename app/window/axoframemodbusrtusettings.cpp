@@ -12,6 +12,12 @@ AXOFrameModbusRTUSettings::AXOFrameModbusRTUSettings(QWidget *parent)
 {
     ui->setupUi(this);
     coupleDeviceNumber(ui->sBoxDeviceID, ui->sBoxDeviceNum);
+#ifndef Q_OS_WIN
+    // Pseudo-terminals and /dev/serial/by-* links are not enumerated; the
+    // operator may type such a path.
+    ui->cBoxRtuName->setEditable(true);
+    ui->cBoxRtuName->setInsertPolicy(QComboBox::NoInsert);
+#endif
 }
 
 AXOFrameModbusRTUSettings::~AXOFrameModbusRTUSettings()
@@ -35,9 +41,14 @@ void AXOFrameModbusRTUSettings::refreshPortList()
         if (!changed)
             return;
     }
+    // A typed device path outlives the change of the list.
+    const QString typed = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText()
+                                                                                     : QString();
     box->clear();
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
         box->addItem(it.key(), it.value());
+    if (!typed.isEmpty())
+        box->setEditText(typed);
 }
 
 void AXOFrameModbusRTUSettings::retranslate()
@@ -47,5 +58,8 @@ void AXOFrameModbusRTUSettings::retranslate()
 
 void AXOFrameModbusRTUSettings::on_cBoxRtuName_currentTextChanged(const QString &)
 {
-    ui->labelPortInfo->setText(ui->cBoxRtuName->currentData().toString());
+    // A typed path that names no listed port has no description.
+    const int index = ui->cBoxRtuName->findText(ui->cBoxRtuName->currentText(),
+                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ui->labelPortInfo->setText(index < 0 ? QString() : ui->cBoxRtuName->itemData(index).toString());
 }

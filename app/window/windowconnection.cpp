@@ -1,15 +1,307 @@
 #include "axocontrolwindow.h"
+#include "axoframemodbusrtusettings.h"
+#include "axoframemodbustcpsettings.h"
+#include "axoprotocol.h"
+#include "axoregiondata.h"
+#include "communicationinterface.h"
+#include "communicationthread.h"
+#include "controlpanellogic.h"
+#include "customled.h"
+#include "framelessmessagebox.h"
+#include "modbusrtu.h"
+#include "modbustcp.h"
+#include "passthroughtcpclient.h"
+#include "registermap.h"
+#include "serialdevice.h"
+#include "ui_axocontrolwindow.h"
+#include "ui_axoframemodbusrtusettings.h"
+#include "ui_axoframemodbustcpsettings.h"
 
-// Connection panel and read-result dispatch. The panel's actions and the
-// status display are not wired to the drive yet: the slots exist so the form's
-// by-name connections hold, and they change nothing.
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSpinBox>
+#include <QStatusBar>
 
-void AXOControlWindow::on_btnConnect_clicked() { }
+Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection")
 
-void AXOControlWindow::on_connect() { }
+namespace {
 
-void AXOControlWindow::on_disconnect() { }
+enum ConnectMode
+{
+    ModeRTU = 0,
+    ModeTCP = 1,
+    ModePassThrough = 2,
+};
 
-void AXOControlWindow::on_cBoxConnectMode_currentIndexChanged(int) { }
+// The connection of the wanted kind, reusing the held one so that it keeps the
+// parameters of its last connection. Only called while the worker is stopped:
+// setCommunication deletes the object the worker would otherwise be using.
+template <typename Connection>
+Connection *connectionOfType(CommunicationInterface *helper, CommunicationType type)
+{
+    Wirehub *held = helper->getCommunication();
+    if (held && held->getCommunicationType() == type)
+        return static_cast<Connection *>(held);
+    auto *fresh = new Connection;
+    helper->setCommunication(fresh);
+    return fresh;
+}
 
-void AXOControlWindow::readInterfaceResultSlot(QObject *, int, AXORegionData *) { }
+void setSettingsEnabled(QWidget *frame, bool enabled)
+{
+    for (QComboBox *box : frame->findChildren<QComboBox *>())
+        box->setEnabled(enabled);
+    for (QSpinBox *box : frame->findChildren<QSpinBox *>())
+        box->setEnabled(enabled);
+}
+
+} // namespace
+
+void AXOControlWindow::on_cBoxConnectMode_currentIndexChanged(int index)
+{
+    switch (ui->cBoxConnectMode->itemData(index, Qt::UserRole).toUInt()) {
+    case ModeRTU:
+        ui->sWidgetConnectSettings->setCurrentWidget(rtuSettingsFrame);
+        break;
+    case ModeTCP:
+    case ModePassThrough:
+        ui->sWidgetConnectSettings->setCurrentWidget(tcpSettingsFrame);
+        break;
+    default:
+        break;
+    }
+}
+
+void AXOControlWindow::on_btnConnect_clicked()
+{
+    if (commThread->communicationStatus()) {
+        disconnectRequested = true;
+        commThread->stopThread();
+        return;
+    }
+    // Still connecting, or a lost connection still winding down: the worker
+    // may be using the connection object, which preparing could replace.
+    if (commThread->isRunning()) {
+        statusBar()->showMessage(tr("Busy with the previous connection, please wait a moment."), 3000);
+        return;
+    }
+
+    bool ready = false;
+    switch (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt()) {
+    case ModeRTU:
+        ready = prepareModbusRTU();
+        break;
+    case ModeTCP:
+        ready = prepareModbusTCP();
+        break;
+    case ModePassThrough:
+        ready = preparePassThroughTCP();
+        break;
+    default:
+        return;
+    }
+    if (!ready)
+        return;
+    disconnectRequested = false;
+    replySinceConnect = false;
+    statusBar()->showMessage(tr("Connecting to %1 ...").arg(connectTarget));
+    qCDebug(lcPanel) << "connecting to" << connectTarget;
+    commThread->start(QThread::InheritPriority);
+}
+
+bool AXOControlWindow::prepareModbusRTU()
+{
+    const QString port = rtuSettingsFrame->form()->cBoxRtuName->currentText().trimmed();
+    if (port.isEmpty()) {
+        FramelessMessageBox box(this);
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Warning"));
+        box.setText(tr("The device port cannot be empty"));
+        box.setInformativeText(tr("Please choice the device port!"));
+        box.exec();
+        return false;
+    }
+    auto *connection
+        = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
+    RTUConnectParam *param = connection->getConnectParam();
+    const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
+    param->portName = Platform::serialDevicePath(port);
+    param->baudRate = form->cBoxBaud->currentText().toInt(nullptr, 10);
+    const QString parity = form->cBoxParity->currentData(Qt::UserRole).toString();
+    param->parity = parity.isEmpty() ? QLatin1Char('N') : parity.at(0);
+    param->dataBits = form->cBoxDataBits->currentText().toInt();
+    param->stopBits = form->cBoxStopBits->currentText().toInt();
+    param->deviceId = form->sBoxDeviceID->value();
+    param->deviceNum = form->sBoxDeviceNum->value();
+    connectTarget = param->portName;
+    return true;
+}
+
+namespace {
+
+bool checkServerAddress(QWidget *parent, const QString &text)
+{
+    if (ControlPanelLogic::isServerAddress(text))
+        return true;
+    FramelessMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(AXOControlWindow::tr("Warning"));
+    box.setText(AXOControlWindow::tr("IP address error"));
+    box.setInformativeText(AXOControlWindow::tr("Please confirm IP address correctly!"));
+    box.exec();
+    return false;
+}
+
+// Modbus TCP and pass-through take the same fields from the TCP page.
+template <typename Param>
+QString fillTcpParam(const Ui::AXOFrameModbusTCPSettings *form, Param *param)
+{
+    param->ip = form->cBoxServerIP->currentText();
+    param->port = form->sBoxPort->value();
+    param->deviceId = form->sBoxDeviceID->value();
+    param->deviceNum = form->sBoxDeviceNum->value();
+    param->timeout = form->sBoxTimeout->value();
+    return QStringLiteral("%1:%2").arg(param->ip).arg(param->port);
+}
+
+} // namespace
+
+bool AXOControlWindow::prepareModbusTCP()
+{
+    const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
+    if (!checkServerAddress(this, form->cBoxServerIP->currentText()))
+        return false;
+    auto *connection = connectionOfType<ModbusTCP>(commThread->getCommunicationHelper(), TYPE_MODBUS_TCP);
+    connectTarget = fillTcpParam(form, connection->getConnectParam());
+    return true;
+}
+
+bool AXOControlWindow::preparePassThroughTCP()
+{
+    const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
+    if (!checkServerAddress(this, form->cBoxServerIP->currentText()))
+        return false;
+    auto *connection = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(),
+                                                              TYPE_PASS_THROUGH_TCP);
+    connectTarget
+        = fillTcpParam(form, connection->getConnectParam());
+    return true;
+}
+
+void AXOControlWindow::connectFailed()
+{
+    QString why;
+    if (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt() == ModeRTU) {
+#ifdef Q_OS_WIN
+        const bool missing = false;
+#else
+        const bool missing = !QFileInfo::exists(connectTarget);
+#endif
+        why = missing ? tr("Could not open %1: there is no such serial port.").arg(connectTarget)
+                      : tr("Could not open %1: the port is in use by another program or not accessible.")
+                            .arg(connectTarget);
+    } else {
+        why = tr("Could not connect to %1: the host is unreachable or nothing listens on that port.")
+                  .arg(connectTarget);
+    }
+    qCDebug(lcPanel).noquote() << "connect failed:" << connectTarget;
+    statusBar()->showMessage(why);
+}
+
+void AXOControlWindow::on_connect()
+{
+    statusBar()->showMessage(tr("Connected to %1.").arg(connectTarget), 5000);
+    ui->cBoxConnectMode->setEnabled(false);
+    setSettingsEnabled(rtuSettingsFrame, false);
+    setSettingsEnabled(tcpSettingsFrame, false);
+
+    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+                             static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
+        button->setEnabled(true);
+    ui->btnConnect->setText(tr("Disconnect"));
+    ui->statusBoxConnect->setChecked(true);
+
+    for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
+        commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+}
+
+void AXOControlWindow::on_disconnect()
+{
+    // The thread reports every failed request this way, so several may arrive
+    // for one loss; only the first one after a connection says why.
+    const bool wasConnected = ui->statusBoxConnect->isChecked();
+    resetPanel();
+    if (!wasConnected || disconnectRequested)
+        return;
+    const QString why = replySinceConnect
+        ? tr("The connection to the drive was lost; reconnect when it is back.")
+        : tr("The drive at %1 did not answer; check the device ID and the line settings.").arg(connectTarget);
+    qCDebug(lcPanel).noquote() << "connection lost:" << connectTarget;
+    statusBar()->showMessage(why);
+}
+
+void AXOControlWindow::resetPanel()
+{
+    ui->cBoxConnectMode->setEnabled(true);
+    setSettingsEnabled(rtuSettingsFrame, true);
+    setSettingsEnabled(tcpSettingsFrame, true);
+
+    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+                             static_cast<QWidget *>(ui->btnReturnZero) })
+        button->setEnabled(false);
+
+    for (const QString &name : ControlPanelLogic::choiceIndicatorsReset()) {
+        if (auto *box = findChild<QAbstractButton *>(name))
+            box->setChecked(false);
+    }
+
+    stopDemo();
+    ui->btnDemoRun->setText(tr("Run"));
+    ui->btnDemoRun->setEnabled(false);
+
+    ui->btnConnect->setText(tr("Connect"));
+    ui->btnEnable->setText(tr("Enable"));
+    for (const QString &name : ControlPanelLogic::stateIndicatorsReset()) {
+        if (auto *box = findChild<QAbstractButton *>(name))
+            box->setChecked(false);
+    }
+    ui->LEDPowerOffStorage->setLEDStatusStyle(0);
+
+    for (const QString &name : ControlPanelLogic::lineEditsCleared()) {
+        if (auto *edit = findChild<QLineEdit *>(name))
+            edit->clear();
+    }
+    for (const QString &name : ControlPanelLogic::spinBoxTextsCleared()) {
+        if (auto *box = findChild<QAbstractSpinBox *>(name))
+            box->clear();
+    }
+}
+
+void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionData *data)
+{
+    AXOProtocol *protocol = commThread->getProtocol();
+    if (!data || !protocol)
+        return;
+    replySinceConnect = true;
+    // Nothing below waits on the worker, so holding the region's lock across
+    // the widget updates only delays the next decode of this one region.
+    auto lock = protocol->lockRegion(region);
+    switch (region) {
+    case RegisterMap::Region::Motion:
+        showMotion(*static_cast<const AXORegionData01 *>(data));
+        break;
+    case RegisterMap::Region::Commands:
+        applyStrokeMapping(*static_cast<const AXORegionData04 *>(data));
+        break;
+    case RegisterMap::Region::Status: {
+        const auto &status = *static_cast<const AXORegionData06 *>(data);
+        showStatus(status);
+        // CHART FEED: feedCharts(status) goes here, under the region-6 lock.
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the connection panel and the motion page decide without a window:
+// request words, address checks and the fields a disconnection resets.
+namespace ControlPanelLogic {
+
+// The seven words written at the move block: position (high word first),
+// speed, force, acceleration, deceleration and the start trigger.
+QList<int> moveBlock(int position, int speed, int force, int acc, int dec);
+
+// Four decimal numbers 0-255 without leading zeros, separated by dots; the
+// whole text must match.
+bool isServerAddress(const QString &text);
+
+// Objects a disconnection resets, by object name.
+QStringList choiceIndicatorsReset();   // status boxes of the base settings page
+QStringList stateIndicatorsReset();    // connect, enable, state and alarm boxes
+QStringList lineEditsCleared();        // line edits emptied
+QStringList spinBoxTextsCleared();     // spin boxes whose text is emptied
+
+} // namespace ControlPanelLogic
