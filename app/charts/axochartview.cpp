@@ -1,5 +1,7 @@
 #include "axochartview.h"
 
+#include "axochart.h"
+
 AXOChartView::AXOChartView(QWidget *parent)
     : QtCharts::QChartView(parent)
 {
@@ -8,4 +10,11 @@ AXOChartView::AXOChartView(QWidget *parent)
     chart()->setBackgroundVisible(false);
     setBackgroundBrush(Qt::NoBrush);
     setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+void AXOChartView::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    if (auto *strip = qobject_cast<AXOChart *>(chart()))
+        strip->setTextColor(color);
 }

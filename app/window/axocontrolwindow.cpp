@@ -77,9 +77,7 @@ void AXOControlWindow::initialise()
     ui->sBoxDemoForwardWait->setSingleStep(10);
     ui->sBoxDemoBackWait->setSingleStep(10);
 
-    ui->sBoxReadCycle->setValue(chartReadCycleMs);
-    ui->sBoxReadCycle->setSingleStep(50);
-    ui->sBoxReadCycle->setEnabled(false);
+    setUpCharts();
 
     for (QWidget *slider :
          { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {

@@ -15,6 +15,7 @@ class AXODemoThread;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
 class AXORegionData;
+class AXORegionData06;
 class AXORegionData01;
 class AXORegionData04;
 class AXORegionData06;
@@ -143,6 +144,11 @@ private:
     void showMotion(const AXORegionData01 &motion);
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
+
+    // Live charts (windowcharts.cpp). feedCharts takes the motor region's lock
+    // itself; callers may hold the status region's lock (status, then motor).
+    void setUpCharts();
+    void feedCharts(const AXORegionData06 &status);
 
     // Pages of later work (demo, charts, twin)
     bool isDemoRunning() const;

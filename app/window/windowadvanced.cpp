@@ -2,8 +2,9 @@
 #include "axocontrolwindow.h"
 #include "ui_axocontrolwindow.h"
 
-// The "Advanced" tab: demo, chart, boot and digital-twin controls. The demo,
-// the charts and the twin view are not built yet; their controls do nothing.
+// The "Advanced" tab: demo, boot and digital-twin controls (the chart
+// controls are in windowcharts.cpp). The demo and the twin view are not built
+// yet; their controls do nothing.
 
 void AXOControlWindow::on_checkBoxBootAnimation_clicked()
 {
@@ -13,10 +14,6 @@ void AXOControlWindow::on_checkBoxBootAnimation_clicked()
 void AXOControlWindow::on_checkBoxRecordData_stateChanged(int) { }
 
 void AXOControlWindow::on_btnDemoRun_clicked() { }
-
-void AXOControlWindow::on_btnChartClear_clicked() { }
-
-void AXOControlWindow::on_btnChartRead_clicked() { }
 
 void AXOControlWindow::on_btnVisualization_clicked() { }
 
@@ -28,5 +25,3 @@ bool AXOControlWindow::isDemoRunning() const
 void AXOControlWindow::stopDemo() { }
 
 void AXOControlWindow::endTwin() { }
-
-void AXOControlWindow::retranslateCharts() { }

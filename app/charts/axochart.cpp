@@ -1,0 +1,136 @@
+#include "axochart.h"
+
+#include <QGraphicsLayout>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+const QString chartFontFamily = QStringLiteral("微软雅黑");
+constexpr int RingSize = AXOChart::WindowSamples + 1;
+} // namespace
+
+AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
+    : QChart(QChart::ChartTypeCartesian, parent, flags)
+    , m_series(new QLineSeries)
+    , m_axisX(new QValueAxis)
+    , m_axisY(new QValueAxis)
+    , m_axisY2(new QValueAxis)
+{
+    addSeries(m_series);
+    addAxis(m_axisX, Qt::AlignBottom);
+    addAxis(m_axisY, Qt::AlignLeft);
+    addAxis(m_axisY2, Qt::AlignRight);
+    m_series->attachAxis(m_axisX);
+    m_series->attachAxis(m_axisY);
+    // No OpenGL: it needs a GL context the offscreen and remote platforms lack,
+    // and 51 points draw cheaply in software.
+
+    m_axisX->setTickCount(5);
+    m_axisX->setRange(-10, 0);
+    m_axisY->setRange(-1000, 2000);
+    m_axisY2->setRange(-1000, 2000);
+
+    setTheme(QChart::ChartThemeDark);
+    setBackgroundVisible(false);
+    QFont titleFont(chartFontFamily);
+    titleFont.setPointSize(10);
+    setTitleFont(titleFont);
+    m_axisX->hide();
+    legend()->hide();
+
+    for (QValueAxis *axis : { m_axisY, m_axisY2 }) {
+        axis->setLabelFormat(QStringLiteral("%.1f"));
+        axis->setLabelsFont(axisFont());
+    }
+    setTextColor(m_textColor);
+
+    setMargins(QMargins(1, 9, 1, 9));
+    layout()->setContentsMargins(0, 0, 0, 0);
+
+    m_ring.reserve(RingSize);
+    m_redrawTimer.setSingleShot(true);
+    m_redrawTimer.setInterval(0);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &AXOChart::redraw);
+}
+
+QFont AXOChart::axisFont()
+{
+    QFont font(chartFontFamily);
+    font.setWeight(50);
+    font.setPointSize(8);
+    font.setOverline(false);
+    return font;
+}
+
+void AXOChart::setAxisYRange(double min, double max)
+{
+    if (min == 0 && max == 0)
+        return;
+    m_axisY->setRange(min, max);
+}
+
+void AXOChart::setAxisY2Range(double min, double max)
+{
+    if (min == 0 && max == 0)
+        return;
+    m_axisY2->setRange(min, max);
+}
+
+void AXOChart::setAxisYTitle(const QString &text)
+{
+    m_axisY->setTitleFont(axisFont());
+    m_axisY->setTitleText(text);
+}
+
+void AXOChart::setAxisY2Title(const QString &text)
+{
+    m_axisY2->setTitleFont(axisFont());
+    m_axisY2->setTitleText(text);
+}
+
+void AXOChart::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    for (QValueAxis *axis : { m_axisY, m_axisY2 }) {
+        axis->setTitleBrush(QBrush(color));
+        axis->setLabelsColor(color);
+    }
+}
+
+void AXOChart::clearData()
+{
+    m_ring.clear();
+    m_first = 0;
+    m_series->clear();
+}
+
+void AXOChart::handleData(int value)
+{
+    const double span = m_axisX->max() - m_axisX->min();
+    m_lastX += span / WindowSamples;
+    m_lastY = value;
+    const QPointF point(m_lastX, value);
+    if (m_ring.size() < RingSize) {
+        m_ring.append(point);
+    } else {
+        m_ring[m_first] = point;
+        m_first = (m_first + 1) % RingSize;
+    }
+    if (!m_redrawTimer.isActive())
+        m_redrawTimer.start();
+}
+
+void AXOChart::redraw()
+{
+    QVector<QPointF> points;
+    points.reserve(m_ring.size());
+    for (int i = 0; i < m_ring.size(); ++i)
+        points.append(m_ring.at((m_first + i) % m_ring.size()));
+    m_series->replace(points);
+    // Setting the range rather than scrolling by pixels keeps the newest point
+    // at the right edge even while the view is hidden or has no width yet.
+    const double span = m_axisX->max() - m_axisX->min();
+    m_axisX->setRange(m_lastX - span, m_lastX);
+}
