@@ -1,0 +1,124 @@
+#pragma once
+
+// Driving the control window's connection panel as an operator would, for the
+// suites that run the window against the simulated drive.
+
+#include "axocontrolwindow.h"
+#include "communicationthread.h"
+#include "framelessmessagebox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace PanelFixture {
+
+enum Mode
+{
+    RTU = 0,
+    TCP = 1,
+    PassThrough = 2,
+    CAN = 3,
+};
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+inline QFrame *rtuFrame(QWidget *window)
+{
+    return child<QFrame>(window, "AXOFrameModbusRTUSettings");
+}
+
+inline QFrame *tcpFrame(QWidget *window)
+{
+    return child<QFrame>(window, "AXOFrameModbusTCPSettings");
+}
+
+inline QAbstractButton *button(QWidget *window, const char *name)
+{
+    return child<QAbstractButton>(window, name);
+}
+
+inline void chooseMode(QWidget *window, Mode mode)
+{
+    auto *modes = child<QComboBox>(window, "cBoxConnectMode");
+    modes->setCurrentIndex(modes->findData(int(mode)));
+}
+
+// Fills the page of the mode; target is a device path (RTU) or "host:port".
+inline void fillSettings(QWidget *window, Mode mode, const QString &host, int port = 0)
+{
+    chooseMode(window, mode);
+    if (mode == RTU) {
+        child<QComboBox>(rtuFrame(window), "cBoxRtuName")->setEditText(host);
+    } else if (mode == TCP || mode == PassThrough) {
+        child<QComboBox>(tcpFrame(window), "cBoxServerIP")->setEditText(host);
+        child<QSpinBox>(tcpFrame(window), "sBoxPort")->setValue(port);
+        child<QSpinBox>(tcpFrame(window), "sBoxTimeout")->setValue(1000);
+    }
+}
+
+inline bool connected(QWidget *window)
+{
+    return button(window, "btnConnect")->text() == QLatin1String("Disconnect");
+}
+
+// Waits until the worker has ended, so the next case starts from a stopped thread.
+inline bool threadEnded(int timeoutMs = 5000)
+{
+    return CommunicationThread::getCommunicationThreadHandler()->wait(timeoutMs);
+}
+
+// The message box a press opens: its text and informative text, after closing it.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QString informativeText;
+    int count = 0;
+};
+
+inline void dismissBoxesDuring(SeenBox *seen, const std::function<void()> &action)
+{
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<FramelessMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->informativeText = box->informativeText();
+            ++seen->count;
+            box->reject();
+        }
+    });
+    watcher.start();
+    action();
+    QTest::qWait(50);
+}
+
+// Requests of the drive's log apart from the periodic status read.
+inline QStringList withoutStatusReads(const QStringList &requests)
+{
+    QStringList kept;
+    for (const QString &entry : requests) {
+        if (!entry.startsWith(QLatin1String("03:0x0600:32:")))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+} // namespace PanelFixture
