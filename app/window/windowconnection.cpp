@@ -298,7 +298,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     case RegisterMap::Region::Status: {
         const auto &status = *static_cast<const AXORegionData06 *>(data);
         showStatus(status);
-        // CHART FEED: feedCharts(status) goes here, under the region-6 lock.
+        feedCharts(status);
         break;
     }
     default:
