@@ -1,8 +1,9 @@
 // Back-to-back reads of the 32 status registers against the simulated drive
 // on loopback: a plain libmodbus TCP loop (the baseline), ModbusTCP, and
 // PassThroughTCPClient through the drive's gateway face, all in one run.
-// Rounds alternate between the three so that machine load hits them alike;
-// each figure is the best round.
+// Rounds alternate between them so that machine load hits them alike; each
+// figure is the best round. A raw socket loop through the gateway face shows
+// what that face of the drive allows at all.
 
 #include "modbustcp.h"
 #include "passthroughtcpclient.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int Reads = 20000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 8;
 constexpr int Count = 32;
 const int Address = RegisterMap::addressOf(RegisterMap::Region::Status, 0);
 
@@ -154,19 +155,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    double plain = 0, tcp = 0, gateway = 0, raw = 0;
+    // Best round of each; the order rotates so that none always runs first.
+    double best[4] = {};
+    const std::function<double()> runs[4] = {
+        [&] { return plainLibmodbus(tcpPort); },
+        [&] { return modbusTcp(tcpPort); },
+        [&] { return passThrough(gatewayPort); },
+        [&] { return rawGateway(gatewayPort); },
+    };
     bool failed = false;
     for (int round = 0; round < Rounds && !failed; ++round) {
-        const double p = plainLibmodbus(tcpPort);
-        const double t = modbusTcp(tcpPort);
-        const double g = passThrough(gatewayPort);
-        const double r = rawGateway(gatewayPort);
-        failed = p < 0 || t < 0 || g < 0 || r < 0;
-        plain = std::max(plain, p);
-        tcp = std::max(tcp, t);
-        gateway = std::max(gateway, g);
-        raw = std::max(raw, r);
+        for (int i = 0; i < 4 && !failed; ++i) {
+            const int which = (round + i) % 4;
+            const double rate = runs[which]();
+            failed = rate < 0;
+            best[which] = std::max(best[which], rate);
+        }
     }
+    const double plain = best[0], tcp = best[1], gateway = best[2], raw = best[3];
     sim.terminate();
     sim.waitForFinished(3000);
     if (failed)
