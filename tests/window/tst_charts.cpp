@@ -1,0 +1,357 @@
+// The live charts: the strip chart on its own, the scaling of status values,
+// and the window's charts fed by the status reads of the simulated drive.
+#include "appsettings.h"
+#include "axochart.h"
+#include "axochartview.h"
+#include "axocontrolwindow.h"
+#include "chartscaling.h"
+#include "communicationinterface.h"
+#include "communicationthread.h"
+#include "connectparam.h"
+#include "modbustcp.h"
+#include "registermap.h"
+#include "simdrive.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <limits>
+#include <memory>
+
+using QtCharts::QLineSeries;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void positionPercent_data();
+    void positionPercent();
+    void percentOfZeroMaximumIsSkipped();
+
+    void keepsFixedWindowOverLongRun();
+    void clearKeepsTimeAxis();
+    void zeroRangeIsIgnored();
+    void viewPassesTextColourOn();
+
+    void windowSetUp();
+    void plotsPercentOfMotorRange();
+    void zeroLimitsStopOnlyTheirPlots();
+    void stopAndStartReading();
+
+private:
+    AXOChart *windowChart(const char *viewName) const;
+    QAbstractButton *button(const char *name) const;
+    bool readRegion(int address, int count);
+    int statusReads();
+
+    QTemporaryDir folder;
+    SimDrive drive { { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"),
+                       QStringLiteral("0") } };
+    std::unique_ptr<AXOControlWindow> window;
+    CommunicationThread *thread = nullptr;
+};
+
+void TestCharts::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir::setCurrent(folder.path()));
+    AppSettings::instance();
+    QVERIFY(drive.start());
+}
+
+void TestCharts::cleanupTestCase()
+{
+    if (window)
+        window->close();
+}
+
+void TestCharts::positionPercent_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<std::optional<int>>("percent");
+
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    QTest::newRow("quarter") << 5000 << 0 << 20000 << std::optional<int>(25);
+    QTest::newRow("just below truncates to 0") << -1 << 0 << 20000 << std::optional<int>(0);
+    QTest::newRow("further below") << -400 << 0 << 20000 << std::optional<int>(-2);
+    QTest::newRow("full") << 20000 << 0 << 20000 << std::optional<int>(100);
+    QTest::newRow("offset range") << 1500 << 1000 << 3000 << std::optional<int>(25);
+    QTest::newRow("reversed range") << 5000 << 20000 << 0 << std::optional<int>(75);
+    QTest::newRow("empty range") << 5000 << 1000 << 1000 << std::optional<int>();
+    QTest::newRow("both zero") << 0 << 0 << 0 << std::optional<int>();
+    QTest::newRow("whole 32-bit range") << highest << lowest << highest << std::optional<int>(100);
+    QTest::newRow("far outside a small range") << highest << 0 << 1 << std::optional<int>(highest);
+}
+
+void TestCharts::positionPercent()
+{
+    QFETCH(int, position);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(std::optional<int>, percent);
+    QCOMPARE(ChartScaling::positionPercent(position, min, max), percent);
+}
+
+void TestCharts::percentOfZeroMaximumIsSkipped()
+{
+    QVERIFY(!ChartScaling::percentOf(300, 0).has_value());
+    QCOMPARE(ChartScaling::percentOf(300, 1200).value(), 25.0f);
+    QCOMPARE(ChartScaling::percentOf(-300, 1200).value(), -25.0f);
+}
+
+void TestCharts::keepsFixedWindowOverLongRun()
+{
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    view.setChart(chart);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QLineSeries *series = chart->lineSeries();
+
+    // Several samples per event-loop pass and one per pass, as the reads may come.
+    int value = 0;
+    for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i <= round % 3; ++i)
+            chart->handleData(++value);
+        QCoreApplication::processEvents();
+        QVERIFY2(series->count() <= AXOChart::WindowSamples + 1, qPrintable(QString::number(series->count())));
+    }
+    QCOMPARE(series->count(), AXOChart::WindowSamples + 1);
+    const QVector<QPointF> points = series->pointsVector();
+    QCOMPARE(points.last().y(), double(value));
+    QCOMPARE(points.first().y(), double(value - AXOChart::WindowSamples));
+    // Newest point at the right edge, oldest at the left one.
+    QCOMPARE(chart->axisXValues()->max(), points.last().x());
+    QVERIFY(qAbs(chart->axisXValues()->min() - points.first().x()) < 1e-6);
+    QCOMPARE(chart->lastY(), double(value));
+}
+
+void TestCharts::clearKeepsTimeAxis()
+{
+    AXOChart chart;
+    for (int i = 0; i < 20; ++i)
+        chart.handleData(i);
+    QCoreApplication::processEvents();
+    QCOMPARE(chart.lineSeries()->count(), 20);
+    const double lastX = chart.lastX();
+
+    chart.clearData();
+    QCOMPARE(chart.lineSeries()->count(), 0);
+    QCOMPARE(chart.lastX(), lastX);
+    QCoreApplication::processEvents();
+    QCOMPARE(chart.lineSeries()->count(), 0);
+
+    chart.handleData(7);
+    QCoreApplication::processEvents();
+    QCOMPARE(chart.lineSeries()->count(), 1);
+    QCOMPARE(chart.lineSeries()->at(0).x(), chart.axisXValues()->max());
+    QVERIFY(chart.lastX() > lastX);
+}
+
+void TestCharts::zeroRangeIsIgnored()
+{
+    AXOChart chart;
+    chart.setAxisYRange(0, 500);
+    chart.setAxisY2Range(-5, 5);
+    chart.setAxisYRange(0, 0);
+    chart.setAxisY2Range(0, 0);
+    QCOMPARE(chart.axisYValues()->max(), 500.0);
+    QCOMPARE(chart.axisY2Values()->min(), -5.0);
+    chart.setAxisY2Range(0, 20);
+    QCOMPARE(chart.axisY2Values()->max(), 20.0);
+}
+
+void TestCharts::viewPassesTextColourOn()
+{
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    QCOMPARE(chart->textColor(), QColor(255, 255, 255, 255));
+    view.setChart(chart);
+    QVERIFY(!view.textColor().isValid());
+    view.setProperty("textColor", QColor(Qt::red));
+    QCOMPARE(chart->textColor(), QColor(Qt::red));
+    QCOMPARE(chart->axisY2Values()->labelsColor(), QColor(Qt::red));
+    QCOMPARE(chart->axisYValues()->titleBrush().color(), QColor(Qt::red));
+}
+
+AXOChart *TestCharts::windowChart(const char *viewName) const
+{
+    auto *view = window->findChild<AXOChartView *>(QLatin1String(viewName));
+    return view ? qobject_cast<AXOChart *>(view->chart()) : nullptr;
+}
+
+QAbstractButton *TestCharts::button(const char *name) const
+{
+    return window->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+bool TestCharts::readRegion(int address, int count)
+{
+    QSignalSpy results(thread, &CommunicationThread::readInterfaceResultSignal);
+    thread->enqueueCommandInfoRead(nullptr, address, count);
+    const int region = address >> 8;
+    for (int waited = 0; waited < 50; ++waited) {
+        for (const QList<QVariant> &result : results) {
+            if (result.at(1).toInt() == region)
+                return true;
+        }
+        results.wait(100);
+    }
+    return false;
+}
+
+int TestCharts::statusReads()
+{
+    int count = 0;
+    for (const QString &entry : drive.requests()) {
+        if (entry.startsWith(QLatin1String("03:0x0600:32:")))
+            ++count;
+    }
+    return count;
+}
+
+void TestCharts::windowSetUp()
+{
+    thread = CommunicationThread::getCommunicationThreadHandler();
+    auto *connection = new ModbusTCP;
+    connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
+    connection->getConnectParam()->port = drive.tcpPort();
+    thread->getCommunicationHelper()->setCommunication(connection);
+
+    window = std::make_unique<AXOControlWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    struct Expected {
+        const char *view;
+        double leftMax;
+        const char *leftTitle;
+        const char *rightTitle;
+    };
+    const Expected charts[] = { { "widgetChartPosition", 100, "Position(%)", "Stroke(mm)" },
+                                { "widgetChartSpeed", 100, "Speed(r/s)", "Speed(%)" },
+                                { "widgetChartCurrent", 500, "Current(mA)", "Force(%)" } };
+    for (const Expected &expected : charts) {
+        AXOChart *chart = windowChart(expected.view);
+        QVERIFY2(chart, expected.view);
+        QCOMPARE(chart->axisYValues()->min(), 0.0);
+        QCOMPARE(chart->axisYValues()->max(), expected.leftMax);
+        QCOMPARE(chart->axisY2Values()->max(), 100.0);
+        QCOMPARE(chart->axisYValues()->titleText(), QString::fromLatin1(expected.leftTitle));
+        QCOMPARE(chart->axisY2Values()->titleText(), QString::fromLatin1(expected.rightTitle));
+        QCOMPARE(chart->lineSeries()->count(), 0);
+    }
+    auto *cycle = window->findChild<QSpinBox *>(QStringLiteral("sBoxReadCycle"));
+    QCOMPARE(cycle->value(), 50);
+    QCOMPARE(cycle->singleStep(), 50);
+    QVERIFY(!cycle->isEnabled());
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Stop"));
+
+    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    thread->start();
+    QVERIFY(connected.wait(5000));
+}
+
+void TestCharts::plotsPercentOfMotorRange()
+{
+    QVERIFY(thread && thread->communicationStatus());
+    // Position range 0 .. 20000 (two words each, high first), speed and current maxima.
+    QVERIFY(drive.ok(QStringLiteral("put 0x0301 0 0 0 20000 400 1000")));
+    QVERIFY(drive.ok(QStringLiteral("put 0x0609 0 5000 200 250")));
+    QVERIFY(readRegion(RegisterMap::MotorRead.address, RegisterMap::MotorRead.count));
+
+    AXOChart *position = windowChart("widgetChartPosition");
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    AXOChart *current = windowChart("widgetChartCurrent");
+    QTRY_COMPARE_WITH_TIMEOUT(position->lastY(), 25.0, 5000);
+    QTRY_COMPARE(speed->lastY(), 200.0);
+    QTRY_COMPARE(current->lastY(), 250.0);
+    QTRY_COMPARE(window->findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentSpeed"))->value(), 50.0);
+    QTRY_COMPARE(window->findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentForce"))->value(), 25.0);
+
+    // One step below the minimum truncates toward zero.
+    QVERIFY(drive.ok(QStringLiteral("put 0x0609 65535 65535")));
+    QTRY_COMPARE_WITH_TIMEOUT(position->lastY(), 0.0, 5000);
+    QTRY_VERIFY(position->lineSeries()->count() > 2);
+    QCOMPARE(position->lineSeries()->at(position->lineSeries()->count() - 1).y(), 0.0);
+}
+
+void TestCharts::zeroLimitsStopOnlyTheirPlots()
+{
+    QVERIFY(thread && thread->communicationStatus());
+    auto *speedPercent = window->findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentSpeed"));
+    auto *forcePercent = window->findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentForce"));
+    QTRY_COMPARE(speedPercent->value(), 50.0);
+    const double forceBefore = forcePercent->value();
+
+    // An empty position range and zero maxima; the status would give other percentages.
+    QVERIFY(drive.ok(QStringLiteral("put 0x0301 0 1000 0 1000 0 0")));
+    QVERIFY(drive.ok(QStringLiteral("put 0x0609 0 500 100 125")));
+    QVERIFY(readRegion(RegisterMap::MotorRead.address, RegisterMap::MotorRead.count));
+
+    AXOChart *position = windowChart("widgetChartPosition");
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    const double positionX = position->lastX();
+    const double speedX = speed->lastX();
+    QTRY_VERIFY_WITH_TIMEOUT(speed->lastX() > speedX + 5 * 0.2 - 1e-9, 5000);
+    QTRY_COMPARE(speed->lastY(), 100.0);
+    QCOMPARE(position->lastX(), positionX);
+    QCOMPARE(speedPercent->value(), 50.0);
+    QCOMPARE(forcePercent->value(), forceBefore);
+}
+
+void TestCharts::stopAndStartReading()
+{
+    QVERIFY(thread && thread->communicationStatus());
+    auto *cycle = window->findChild<QSpinBox *>(QStringLiteral("sBoxReadCycle"));
+    AXOChart *speed = windowChart("widgetChartSpeed");
+
+    button("btnChartRead")->click();
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Start"));
+    QVERIFY(cycle->isEnabled());
+    QTest::qWait(300); // a read already queued may still come back
+    QVERIFY(drive.ok(QStringLiteral("requests clear")));
+    const double frozenX = speed->lastX();
+    QTest::qWait(1000);
+    QCOMPARE(statusReads(), 0);
+    QCOMPARE(speed->lastX(), frozenX);
+
+    // Clearing while stopped empties all three plots.
+    button("btnChartClear")->click();
+    for (const char *view : { "widgetChartPosition", "widgetChartSpeed", "widgetChartCurrent" })
+        QCOMPARE(windowChart(view)->lineSeries()->count(), 0);
+    QCOMPARE(speed->lastX(), frozenX);
+
+    // The box only takes effect at a start: one read every 5 ticks of 50 ms.
+    cycle->setValue(200);
+    button("btnChartRead")->click();
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Stop"));
+    QVERIFY(!cycle->isEnabled());
+    QVERIFY(drive.ok(QStringLiteral("requests clear")));
+    QTest::qWait(3000);
+    const int reads = statusReads();
+    // 12 expected; the former cycle of 50 ms would give 30.
+    QVERIFY2(reads >= 6 && reads <= 18, qPrintable(QString::number(reads)));
+    QTRY_VERIFY(speed->lineSeries()->count() > 0);
+    QVERIFY(speed->lastX() > frozenX);
+}
+
+QTEST_MAIN(TestCharts)
+#include "tst_charts.moc"
