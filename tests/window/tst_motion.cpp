@@ -1,0 +1,281 @@
+// Motion control and the status display of the control window, connected by
+// Modbus TCP to the simulated drive as a real process: what the buttons write,
+// and what the window shows of what the drive reports.
+#include "appsettings.h"
+#include "axocontrolwindow.h"
+#include "communicationthread.h"
+#include "controlpanellogic.h"
+#include "customled.h"
+#include "panelfixture.h"
+#include "simdrive.h"
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace PanelFixture;
+
+class TestMotion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void moveBlockWords_data();
+    void moveBlockWords();
+
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void goWritesTheMoveBlockThenReadsItBack();
+    void jogWritesTheStrokeEnds_data();
+    void jogWritesTheStrokeEnds();
+    void enableChangesOnlyOnReadBack();
+    void alarmIndicatorsFollowTheBits_data();
+    void alarmIndicatorsFollowTheBits();
+    void alarmResetClearsTheAlarms();
+    void temperatureShownInDegrees_data();
+    void temperatureShownInDegrees();
+    void storageAndHoming();
+    void motionReadBackClampsToSliders();
+    void commandsDoNothingWhileDisconnected();
+
+private:
+    // Requests logged since the last clear, apart from the status reads.
+    QStringList commands() { return withoutStatusReads(drive->requests()); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<SimDrive> drive;
+    std::unique_ptr<AXOControlWindow> window;
+};
+
+void TestMotion::moveBlockWords_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<int>>("words");
+    QTest::newRow("12.35 mm") << 1235 << QList<int> { 0, 1235, 40, 50, 60, 70, 1 };
+    QTest::newRow("-0.01 mm") << -1 << QList<int> { 0xFFFF, 0xFFFF, 40, 50, 60, 70, 1 };
+    QTest::newRow("above 16 bits") << 0x12345 << QList<int> { 0x0001, 0x2345, 40, 50, 60, 70, 1 };
+}
+
+void TestMotion::moveBlockWords()
+{
+    QFETCH(int, position);
+    QFETCH(QList<int>, words);
+    QCOMPARE(ControlPanelLogic::moveBlock(position, 40, 50, 60, 70), words);
+}
+
+void TestMotion::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir::setCurrent(folder.path()));
+    AppSettings::instance();
+
+    drive = std::make_unique<SimDrive>();
+    QVERIFY(drive->start());
+    // Stroke mapped to 0..2000 (0.01 mm), drive disabled, speed above the slider range.
+    QVERIFY(drive->ok(QStringLiteral("put 0x0404 0 0 0 2000")));
+    QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
+
+    window = std::make_unique<AXOControlWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
+    button(window.get(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(commands().size() >= 8, 5000);
+}
+
+void TestMotion::cleanupTestCase()
+{
+    window->close();
+    window.reset();
+    QVERIFY(threadEnded());
+}
+
+void TestMotion::init()
+{
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+}
+
+void TestMotion::goWritesTheMoveBlockThenReadsItBack()
+{
+    QVERIFY(drive->ok(QStringLiteral("put 0x0100 1")));
+    child<QDoubleSpinBox>(window.get(), "dSBoxPosition")->setValue(12.35);
+    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), 1235);
+    child<QSpinBox>(window.get(), "sBoxSpeed")->setValue(40);
+    child<QSpinBox>(window.get(), "sBoxForce")->setValue(50);
+    child<QSpinBox>(window.get(), "sBoxAcc")->setValue(60);
+    child<QSpinBox>(window.get(), "sBoxDec")->setValue(70);
+
+    const QList<int> strokeBefore = drive->get(0x060D, 2);
+    button(window.get(), "btnGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
+    QCOMPARE(drive->get(0x0102, 6), QList<int>({ 0, 1235, 40, 50, 60, 70 }));
+    // The trigger was written as 1: the enabled drive sets off towards the target.
+    QTRY_VERIFY_WITH_TIMEOUT(drive->get(0x060D, 2) != strokeBefore, 3000);
+    QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
+}
+
+void TestMotion::jogWritesTheStrokeEnds_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<int>("position");
+    QTest::newRow("forward") << "btnJogForward" << 2000;
+    QTest::newRow("back") << "btnJogBack" << 0;
+}
+
+void TestMotion::jogWritesTheStrokeEnds()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(int, position);
+    child<QSpinBox>(window.get(), "sBoxSpeed")->setValue(10);
+    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->maximum(), 2000);
+
+    button(window.get(), buttonName.toLatin1().constData())->click();
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
+    QCOMPARE(drive->get(0x0102, 6), QList<int>({ 0, position, 100, 100, 100, 100 }));
+    // The read-back brings the sliders to the block written.
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxSpeed")->value(), 100, 3000);
+    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), position);
+}
+
+void TestMotion::enableChangesOnlyOnReadBack()
+{
+    QAbstractButton *enable = button(window.get(), "btnEnable");
+    auto *indicator = child<QAbstractButton>(window.get(), "statusBoxEnable");
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
+
+    // However slow the drive, the text waits for its read-back.
+    QVERIFY(drive->ok(QStringLiteral("fault delay 300")));
+    enable->click();
+    QCOMPARE(enable->text(), QStringLiteral("Enable"));
+    QTest::qWait(150);
+    QCOMPARE(enable->text(), QStringLiteral("Enable"));
+    QVERIFY(!indicator->isChecked());
+    QVERIFY(drive->ok(QStringLiteral("fault none")));
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Disable"), 3000);
+    QVERIFY(indicator->isChecked());
+    QCOMPARE(drive->get(0x0100), QList<int>({ 1 }));
+    QCOMPARE(commands().mid(0, 2), QStringList({ "10:0x0100:1:1", "03:0x0100:1:1" }));
+
+    enable->click();
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
+    QVERIFY(!indicator->isChecked());
+    QCOMPARE(drive->get(0x0100), QList<int>({ 0 }));
+}
+
+void TestMotion::alarmIndicatorsFollowTheBits_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QStringList>("lit");
+    QTest::newRow("over temperature and falling")
+        << 0x0021 << QStringList { "statusBoxOverTemp", "statusBoxFalling" };
+    QTest::newRow("locked, over speed, init failure, over limit")
+        << 0x001E << QStringList { "statusBoxLocked", "statusBoxOverSpeed", "statusBoxInitFailure",
+                                   "statusBoxOverLimit" };
+    QTest::newRow("bit 6 only") << 0x0040 << QStringList {};
+}
+
+void TestMotion::alarmIndicatorsFollowTheBits()
+{
+    QFETCH(int, bits);
+    QFETCH(QStringList, lit);
+    const QStringList all = { "statusBoxOverTemp",    "statusBoxLocked",    "statusBoxOverSpeed",
+                              "statusBoxInitFailure", "statusBoxOverLimit", "statusBoxFalling" };
+    QVERIFY(drive->ok(QStringLiteral("set alarm %1").arg(bits)));
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    // Two status results after the change have surely reached the window.
+    QTRY_VERIFY_WITH_TIMEOUT(drive->requests().count(QStringLiteral("03:0x0600:32:1")) >= 2, 3000);
+    QTest::qWait(20);
+    for (const QString &name : all)
+        QVERIFY2(window->findChild<QAbstractButton *>(name)->isChecked() == lit.contains(name), qPrintable(name));
+
+    button(window.get(), "btnAlarmReset")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0403:1:1")), 3000);
+    for (const QString &name : all)
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QAbstractButton *>(name)->isChecked(), 3000);
+}
+
+void TestMotion::alarmResetClearsTheAlarms()
+{
+    QVERIFY(drive->ok(QStringLiteral("set alarm 0x21")));
+    auto *falling = child<QAbstractButton>(window.get(), "statusBoxFalling");
+    QTRY_VERIFY_WITH_TIMEOUT(falling->isChecked(), 3000);
+    button(window.get(), "btnAlarmReset")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(commands().size() >= 2, 3000);
+    QCOMPARE(commands().mid(0, 2), QStringList({ "10:0x0403:1:1", "03:0x0403:1:1" }));
+    QTRY_VERIFY_WITH_TIMEOUT(!falling->isChecked(), 3000);
+    QVERIFY(!child<QAbstractButton>(window.get(), "statusBoxOverTemp")->isChecked());
+}
+
+void TestMotion::temperatureShownInDegrees_data()
+{
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("25.3") << 253 << 25.3;
+    QTest::newRow("below zero") << -5 << -0.5;
+    QTest::newRow("clamped at 150") << 2000 << 150.0;
+}
+
+void TestMotion::temperatureShownInDegrees()
+{
+    QFETCH(int, raw);
+    QFETCH(double, shown);
+    QVERIFY(drive->ok(QStringLiteral("set temperature %1").arg(raw)));
+    auto *box = child<QDoubleSpinBox>(window.get(), "dsBoxCurTemp");
+    QTRY_COMPARE_WITH_TIMEOUT(box->value(), shown, 3000);
+    QCOMPARE(box->text(), QString::number(shown, 'f', 1));
+    QVERIFY(drive->ok(QStringLiteral("set temperature auto")));
+}
+
+void TestMotion::storageAndHoming()
+{
+    QVERIFY(drive->ok(QStringLiteral("put 0x0614 0")));
+    auto *led = child<CustomLED>(window.get(), "LEDPowerOffStorage");
+    QTRY_COMPARE_WITH_TIMEOUT(led->ledStatusStyle(), 0, 3000);
+    button(window.get(), "btnPowerOffStorage")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(led->ledStatusStyle(), 2, 3000);
+
+    button(window.get(), "btnReturnZero")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("06:0x0402:1:1")), 3000);
+    QCOMPARE(commands(), QStringList({ "06:0x0401:1:1", "06:0x0402:1:1" }));
+}
+
+void TestMotion::motionReadBackClampsToSliders()
+{
+    // The connect reads bring the whole motion block.
+    button(window.get(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    QVERIFY(threadEnded());
+    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 5000 150 0 30 30")));
+    button(window.get(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxAcc")->value(), 30, 3000);
+    QCOMPARE(child<QSpinBox>(window.get(), "sBoxSpeed")->value(), 100);
+    QCOMPARE(child<QSlider>(window.get(), "hSliderSpeed")->value(), 100);
+    QCOMPARE(child<QSpinBox>(window.get(), "sBoxForce")->value(), 1);
+    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), 2000);
+    QCOMPARE(child<QDoubleSpinBox>(window.get(), "dSBoxPosition")->value(), 20.0);
+}
+
+void TestMotion::commandsDoNothingWhileDisconnected()
+{
+    button(window.get(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    QVERIFY(threadEnded());
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    for (const char *name : { "btnAlarmReset", "btnPowerOffStorage" }) {
+        QVERIFY(button(window.get(), name)->isEnabled());
+        button(window.get(), name)->click();
+    }
+    QTest::qWait(200);
+    QCOMPARE(drive->requests(), QStringList());
+}
+
+QTEST_MAIN(TestMotion)
+#include "tst_motion.moc"
