@@ -4,20 +4,21 @@
 <context>
     <name>AXOControlWindow</name>
     <message>
-        <location filename="../forms/axocontrolwindow.ui" line="+70"/>
-        <location line="+1236"/>
+        <location filename="../forms/axocontrolwindow.ui" line="+73"/>
+        <location line="+1278"/>
         <source>Base</source>
         <translation>基础</translation>
     </message>
     <message>
-        <location line="-1230"/>
+        <location line="-1272"/>
         <source>Connected</source>
         <translation>已连接</translation>
     </message>
     <message>
         <location line="+20"/>
         <location line="+309"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+41"/>
+        <location filename="../../app/window/windowconnection.cpp" line="+264"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+40"/>
         <source>Connect</source>
         <translation>连接</translation>
     </message>
@@ -28,13 +29,16 @@
     </message>
     <message>
         <location line="+20"/>
-        <location line="+3422"/>
+        <location line="+3564"/>
+        <location filename="../../app/window/windowconnection.cpp" line="+1"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
+        <location filename="../../app/window/windowmotion.cpp" line="+44"/>
+        <location line="+29"/>
         <source>Enable</source>
         <translation>使能</translation>
     </message>
     <message>
-        <location line="-3408"/>
+        <location line="-3550"/>
         <source>Status</source>
         <translation>状态</translation>
     </message>
@@ -125,12 +129,12 @@
     </message>
     <message>
         <location line="+16"/>
-        <location line="+1887"/>
+        <location line="+1979"/>
         <source>Mode</source>
         <translation>模式</translation>
     </message>
     <message>
-        <location line="-1857"/>
+        <location line="-1949"/>
         <source>Connect Settings</source>
         <translation>连接设置</translation>
     </message>
@@ -164,13 +168,13 @@
         <location line="+34"/>
         <location line="+34"/>
         <location line="+34"/>
-        <location line="+2625"/>
+        <location line="+2737"/>
         <location line="+24"/>
         <source>%</source>
         <translation>%</translation>
     </message>
     <message>
-        <location line="-2744"/>
+        <location line="-2856"/>
         <source>Force</source>
         <translation>力</translation>
     </message>
@@ -206,12 +210,12 @@
     </message>
     <message>
         <location line="+11"/>
-        <location line="+1040"/>
+        <location line="+1102"/>
         <source>Movement Mode</source>
         <translation>运动模式</translation>
     </message>
     <message>
-        <location line="-1029"/>
+        <location line="-1091"/>
         <source>Resume Mode</source>
         <translation>恢复模式</translation>
     </message>
@@ -254,21 +258,23 @@
     </message>
     <message>
         <location line="+37"/>
-        <location line="+125"/>
+        <location line="+141"/>
+        <location filename="../../app/window/windowconnection.cpp" line="-4"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-118"/>
-        <location line="+184"/>
+        <location line="-134"/>
+        <location line="+203"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+66"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <location line="+1"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="-161"/>
+        <location line="-180"/>
         <source>Advanced</source>
         <translation>高级</translation>
     </message>
@@ -283,25 +289,25 @@
         <translation>正向等待</translation>
     </message>
     <message>
-        <location line="+20"/>
-        <location line="+27"/>
-        <location line="+64"/>
-        <location line="+1197"/>
+        <location line="+23"/>
+        <location line="+30"/>
+        <location line="+77"/>
+        <location line="+1270"/>
         <location line="+24"/>
-        <location line="+1048"/>
-        <location line="+183"/>
+        <location line="+1078"/>
+        <location line="+203"/>
         <location line="+27"/>
-        <location line="+134"/>
+        <location line="+144"/>
         <source>ms</source>
         <translation>ms</translation>
     </message>
     <message>
-        <location line="-2697"/>
+        <location line="-2846"/>
         <source>Back Wait</source>
         <translation>反向等待</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+52"/>
         <source>Record Data</source>
         <translation>记录数据</translation>
     </message>
@@ -316,46 +322,46 @@
         <translation>读取周期</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+30"/>
         <source>Clear Chart</source>
         <translation>清除图表</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location line="+2945"/>
+        <location line="+3088"/>
         <source>Clear</source>
         <translation>清除</translation>
     </message>
     <message>
-        <location line="-2938"/>
+        <location line="-3081"/>
         <source>Read Data</source>
         <translation>读取数据</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+27"/>
         <source>Language</source>
         <translation>语言</translation>
     </message>
     <message>
-        <location line="+10"/>
-        <location line="+334"/>
-        <location line="+200"/>
-        <location line="+379"/>
-        <location line="+77"/>
+        <location line="+13"/>
+        <location line="+354"/>
+        <location line="+210"/>
+        <location line="+389"/>
+        <location line="+87"/>
+        <location line="+81"/>
+        <location line="+148"/>
+        <location line="+881"/>
+        <location line="+95"/>
+        <location line="+102"/>
         <location line="+71"/>
-        <location line="+138"/>
-        <location line="+871"/>
-        <location line="+85"/>
-        <location line="+92"/>
-        <location line="+61"/>
         <location line="+58"/>
-        <location line="+91"/>
-        <location line="+134"/>
+        <location line="+101"/>
+        <location line="+144"/>
         <source>Set</source>
         <translation>设置</translation>
     </message>
     <message>
-        <location line="-2581"/>
+        <location line="-2701"/>
         <source>Digital Twin</source>
         <translation>数字孪生</translation>
     </message>
@@ -366,7 +372,7 @@
     </message>
     <message>
         <location line="+17"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+3"/>
         <source>Open</source>
         <comment>Visualization Open</comment>
         <translation>打开</translation>
@@ -402,25 +408,25 @@
         <location line="+34"/>
         <location line="+61"/>
         <location line="+34"/>
-        <location line="+71"/>
+        <location line="+81"/>
         <location line="+34"/>
         <location line="+61"/>
         <location line="+34"/>
-        <location line="+1508"/>
+        <location line="+1558"/>
         <location line="+31"/>
-        <location line="+153"/>
+        <location line="+173"/>
         <source>(</source>
         <translation>(</translation>
     </message>
     <message>
-        <location line="-2035"/>
+        <location line="-2115"/>
         <location line="+34"/>
-        <location line="+200"/>
+        <location line="+210"/>
         <source>/ 200 ) r</source>
         <translation>/ 200 ) 圈</translation>
     </message>
     <message>
-        <location line="-227"/>
+        <location line="-237"/>
         <source>Position Max</source>
         <translation>最大位置</translation>
     </message>
@@ -431,58 +437,58 @@
     </message>
     <message>
         <location line="+27"/>
-        <location line="+200"/>
+        <location line="+210"/>
         <source>/ 200 ) r/s</source>
         <translation>/ 200 ) 圈/秒</translation>
     </message>
     <message>
-        <location line="-193"/>
+        <location line="-203"/>
         <source>Current Max</source>
         <translation>最大电流</translation>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+200"/>
+        <location line="+210"/>
         <source>mA</source>
         <translation>mA</translation>
     </message>
     <message>
-        <location line="-193"/>
+        <location line="-203"/>
         <source>Acceleration</source>
         <translation>加速度</translation>
     </message>
     <message>
         <location line="+27"/>
         <location line="+34"/>
-        <location line="+166"/>
+        <location line="+176"/>
         <location line="+34"/>
         <source>/ 200 ) r/s²</source>
         <translation>/ 200 ) 圈/秒²</translation>
     </message>
     <message>
-        <location line="-227"/>
+        <location line="-237"/>
         <source>Deceleration</source>
         <translation>减速度</translation>
     </message>
     <message>
-        <location line="+46"/>
-        <location line="+200"/>
-        <location line="+379"/>
-        <location line="+77"/>
+        <location line="+56"/>
+        <location line="+210"/>
+        <location line="+389"/>
+        <location line="+87"/>
+        <location line="+81"/>
+        <location line="+148"/>
+        <location line="+881"/>
+        <location line="+95"/>
+        <location line="+102"/>
         <location line="+71"/>
-        <location line="+138"/>
-        <location line="+871"/>
-        <location line="+85"/>
-        <location line="+92"/>
-        <location line="+61"/>
         <location line="+58"/>
-        <location line="+91"/>
-        <location line="+134"/>
+        <location line="+101"/>
+        <location line="+144"/>
         <source>Refresh</source>
         <translation>刷新</translation>
     </message>
     <message>
-        <location line="-2238"/>
+        <location line="-2348"/>
         <source>Zero Parameters</source>
         <translation>回零参数</translation>
     </message>
@@ -512,7 +518,7 @@
         <translation>回零减速度</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+89"/>
         <source>Auto Return Zero</source>
         <translation>自动回零</translation>
     </message>
@@ -600,7 +606,7 @@
         <translation>D</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+58"/>
         <source>LPF</source>
         <translation>低通滤波</translation>
     </message>
@@ -615,7 +621,7 @@
         <translation>低通滤波 2</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+61"/>
         <source>Ui</source>
         <translation>Ui</translation>
     </message>
@@ -630,7 +636,7 @@
         <translation>Uimin</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+73"/>
         <source>Digital I/O</source>
         <translation>数字 I/O</translation>
     </message>
@@ -655,7 +661,7 @@
         <translation>DO 窗口时间</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+69"/>
         <source>Digital Input</source>
         <translation>数字输入</translation>
     </message>
@@ -789,17 +795,17 @@
     <message>
         <location line="+24"/>
         <location line="+31"/>
-        <location line="+153"/>
+        <location line="+173"/>
         <source>/ 100 ) mm</source>
         <translation>/ 100 ) mm</translation>
     </message>
     <message>
-        <location line="-177"/>
+        <location line="-197"/>
         <source>Stroke Max</source>
         <translation>最大行程</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+72"/>
         <source>Error Precision</source>
         <translation>误差精度</translation>
     </message>
@@ -814,7 +820,7 @@
         <translation>力偏差</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+65"/>
         <source>Offset Compensation</source>
         <translation>偏移补偿</translation>
     </message>
@@ -829,7 +835,7 @@
         <translation>偏移超时</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+65"/>
         <source>Device Parameters</source>
         <translation>设备参数</translation>
     </message>
@@ -844,7 +850,7 @@
         <translation>°C</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+48"/>
         <source>Built-in Demo</source>
         <translation>内置演示</translation>
     </message>
@@ -855,7 +861,8 @@
     </message>
     <message>
         <location line="+14"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="-4"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-5"/>
+        <location filename="../../app/window/windowmotion.cpp" line="+0"/>
         <source>Disable</source>
         <translation>失能</translation>
     </message>
@@ -875,7 +882,7 @@
         <translation>回零超时</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+83"/>
         <source>Communication</source>
         <translation>通讯</translation>
     </message>
@@ -905,7 +912,7 @@
         <translation>响应周期</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+80"/>
         <source>System</source>
         <translation>系统</translation>
     </message>
@@ -1013,6 +1020,7 @@
     </message>
     <message>
         <location line="+40"/>
+        <location filename="../../app/window/windowcharts.cpp" line="-20"/>
         <source>Stroke(mm)</source>
         <translation>行程(mm)</translation>
     </message>
@@ -1028,6 +1036,7 @@
     </message>
     <message>
         <location line="+40"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+2"/>
         <source>Speed(%)</source>
         <translation>速度(%)</translation>
     </message>
@@ -1038,16 +1047,18 @@
     </message>
     <message>
         <location line="+18"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+1"/>
         <source>Current(mA)</source>
         <translation>电流(mA)</translation>
     </message>
     <message>
         <location line="+40"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+1"/>
         <source>Force(%)</source>
         <translation>力(%)</translation>
     </message>
     <message>
-        <location filename="../../app/window/axocontrolwindow.cpp" line="+52"/>
+        <location filename="../../app/window/axocontrolwindow.cpp" line="+61"/>
         <source>Immediate</source>
         <comment>UpdateModeImmediate</comment>
         <translation>立即</translation>
@@ -1083,19 +1094,19 @@
         <translation>选择</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Absolute</source>
         <comment>MovementModeAbsolute</comment>
         <translation>绝对</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Relative</source>
         <comment>MovementModeRelative</comment>
         <translation>相对</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Continue</source>
         <comment>ResumeModeContinue</comment>
         <translation>继续</translation>
@@ -1107,14 +1118,14 @@
         <translation>重新开始</translation>
     </message>
     <message>
-        <location line="+88"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+14"/>
+        <location line="+91"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+16"/>
         <source>None Parity, 8 Data bits, 2 Stop Bit</source>
         <translation>无校验，8 数据位，2 停止位</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
+        <location line="+0"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <source>None Parity, 8 Data bits, 1 Stop Bit</source>
         <translation>无校验，8 数据位，1 停止位</translation>
     </message>
@@ -1125,14 +1136,14 @@
         <translation>奇校验，8 数据位，1 停止位</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
+        <location line="+0"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <source>Even Parity, 8 Data bits, 1 Stop Bit</source>
         <translation>偶校验，8 数据位，1 停止位</translation>
     </message>
     <message>
         <location line="+18"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="-7"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-6"/>
         <source>None</source>
         <translation>无</translation>
     </message>
@@ -1154,17 +1165,95 @@
         <translation>版本：%1 </translation>
     </message>
     <message>
-        <location filename="../../app/window/windowlanguage.cpp" line="-12"/>
+        <location filename="../../app/window/windowconnection.cpp" line="-176"/>
+        <source>Busy with the previous connection, please wait a moment.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Connecting to %1 ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+30"/>
+        <source>Warning</source>
+        <translation type="unfinished">警告</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <source>The device port cannot be empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please choice the device port!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>IP address error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please confirm IP address correctly!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Could not open %1: there is no such serial port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not open %1: the port is in use by another program or not accessible.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Could not connect to %1: the host is unreachable or nothing listens on that port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Connected to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-13"/>
         <source>Disconnect</source>
         <translation>断开</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+16"/>
+        <source>The connection to the drive was lost; reconnect when it is back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The drive at %1 did not answer; check the device ID and the line settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowcharts.cpp" line="-5"/>
+        <source>Position(%)</source>
+        <translation>位置(%)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Speed(r/s)</source>
+        <translation>速度(圈/秒)</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+4"/>
         <source>Start</source>
         <translation>开始</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
         <source>Close</source>
         <comment>Visualization Close</comment>
         <translation>关闭</translation>
