@@ -1167,58 +1167,58 @@
     <message>
         <location filename="../../app/window/windowconnection.cpp" line="-176"/>
         <source>Busy with the previous connection, please wait a moment.</source>
-        <translation type="unfinished"></translation>
+        <translation>正在处理上一个连接，请稍候。</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>Connecting to %1 ...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在连接 %1 ...</translation>
     </message>
     <message>
         <location line="+11"/>
         <location line="+30"/>
         <source>Warning</source>
-        <translation type="unfinished">警告</translation>
+        <translation>警告</translation>
     </message>
     <message>
         <location line="-29"/>
         <source>The device port cannot be empty</source>
-        <translation type="unfinished"></translation>
+        <translation>设备端口不能为空</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Please choice the device port!</source>
-        <translation type="unfinished"></translation>
+        <translation>请选择设备端口！</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>IP address error</source>
-        <translation type="unfinished"></translation>
+        <translation>IP地址错误</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Please confirm IP address correctly!</source>
-        <translation type="unfinished"></translation>
+        <translation>请确认IP地址正确！</translation>
     </message>
     <message>
         <location line="+50"/>
         <source>Could not open %1: there is no such serial port.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开 %1：没有这个串口。</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Could not open %1: the port is in use by another program or not accessible.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开 %1：该端口被其他程序占用或无法访问。</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Could not connect to %1: the host is unreachable or nothing listens on that port.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接 %1：主机不可达或该端口无服务监听。</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Connected to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>已连接 %1。</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -1229,12 +1229,12 @@
     <message>
         <location line="+16"/>
         <source>The connection to the drive was lost; reconnect when it is back.</source>
-        <translation type="unfinished"></translation>
+        <translation>与驱动器的连接已断开；恢复后请重新连接。</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>The drive at %1 did not answer; check the device ID and the line settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 上的驱动器没有应答；请检查设备ID和通讯参数。</translation>
     </message>
     <message>
         <location filename="../../app/window/windowcharts.cpp" line="-5"/>
