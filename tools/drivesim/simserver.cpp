@@ -36,8 +36,6 @@ enum Kind
     ControlListen,
     ModbusTcp,
     Rtu,
-    GatewayOuter,
-    GatewayInner,
     Control,
     Stdin,
     Bootloader,
@@ -174,8 +172,6 @@ struct Server::Conn
     bool closeWhenFlushed = false;
     bool dead = false;
     bool ownsFd = true;
-    std::vector<Conn *> linked; // a gateway's inner pipe and RTU slave
-    Conn *peer = nullptr; // gateway outer <-> inner
     bool inImage = false;
     std::string image;
 };
@@ -327,10 +323,6 @@ void Server::closeConn(Conn *conn)
     if (conn->ownsFd && conn->fd >= 0)
         ::close(conn->fd);
     conn->fd = -1;
-    if (conn->kind == GatewayOuter) {
-        for (Conn *other : conn->linked)
-            closeConn(other);
-    }
 }
 
 bool Server::openListener(const std::string &spec, int kind, std::string &why)
@@ -575,21 +567,10 @@ void Server::acceptOn(Conn *listener)
     } else if (listener->kind == ControlListen) {
         addConn(fd, Control)->name = "control";
     } else {
-        // A gateway passes bytes through unchanged to an RTU slave behind it.
-        int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
-            ::close(fd);
-            return;
-        }
-        Conn *outer = addConn(fd, GatewayOuter);
-        Conn *inner = addConn(pair[0], GatewayInner);
-        Conn *slave = addConn(pair[1], Rtu);
-        outer->name = "gateway";
-        inner->name = "gateway-pipe";
-        slave->name = "gateway";
-        outer->peer = inner;
-        inner->peer = outer;
-        outer->linked = { inner, slave };
+        // A gateway passes the bytes unchanged to an RTU slave behind it and its
+        // replies back; the slave reads the connection directly, which is the
+        // same byte stream without an extra hop through the server loop.
+        addConn(fd, Rtu)->name = "gateway";
     }
 }
 
@@ -607,17 +588,14 @@ void Server::onReadable(Conn *conn)
         quitting = true;
         return;
     }
+    if (n == 0 && conn->kind == Stdin) {
+        // Whoever started us is gone (a test that crashed, a closed pipe): do not linger.
+        quitting = true;
+        return;
+    }
     if (n <= 0) {
         if (conn->kind == Rtu && conn->name == "rtu") {
             // A serial line or pty stays ours; nothing to close on a hang-up.
-            return;
-        }
-        if (conn->kind == GatewayInner && conn->peer && !conn->peer->dead) {
-            conn->peer->closeWhenFlushed = true; // the slave closed: deliver its last reply, then hang up
-            conn->dead = true;
-            ::close(conn->fd);
-            conn->fd = -1;
-            flushDue(nowMs());
             return;
         }
         closeConn(conn);
@@ -626,11 +604,6 @@ void Server::onReadable(Conn *conn)
     const std::int64_t now = nowMs();
     const std::string data(buf, static_cast<std::size_t>(n));
     switch (conn->kind) {
-    case GatewayOuter:
-    case GatewayInner:
-        if (conn->peer && !conn->peer->dead)
-            queueBytes(conn->peer, data, now);
-        break;
     case ModbusTcp:
         if (!conn->rbuf.empty() && now - conn->lastRx > TcpStaleMs)
             conn->rbuf.clear();
