@@ -1,0 +1,90 @@
+// Renders the control window connected to the simulated drive while a move
+// runs, and again after the drive has dropped the connection:
+//   QT_QPA_PLATFORM=offscreen window_drive_screenshots <folder> [width height]
+// (or under xvfb-run -a without the platform variable).
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axocontrolwindow.h"
+#include "panelfixture.h"
+#include "simdrive.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace PanelFixture;
+
+static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_drive_screenshots <folder> [width height]\n");
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(folder);
+    const QSize size = argc >= 4 ? QSize(atoi(argv[2]), atoi(argv[3])) : QSize(1280, 800);
+
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    AppSettings::instance()->setLanguage(1);
+    AppTranslator::instance()->load(1);
+
+    SimDrive drive;
+    if (!drive.start())
+        return 1;
+    drive.ok(QStringLiteral("put 0x0100 1"));
+
+    AXOControlWindow window;
+    window.resize(size);
+    window.show();
+    const auto save = [&](const QString &name) {
+        QApplication::processEvents();
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+        window.grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+    };
+
+    fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
+    button(&window, "btnConnect")->click();
+    if (!waitFor([&] { return connected(&window); }, 5000)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    QTest::qWait(500);
+    window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"))->setCurrentIndex(0);
+    child<QSpinBox>(&window, "sBoxSpeed")->setValue(30);
+    button(&window, "btnJogForward")->click();
+    // Mid-move: under way, the target not reached yet.
+    waitFor([&] { return drive.get(0x060B).value(0) != 0; }, 3000);
+    QTest::qWait(250);
+    save(QStringLiteral("connected_moving"));
+
+    drive.ok(QStringLiteral("set alarm 0x21"));
+    QTest::qWait(400);
+    save(QStringLiteral("connected_alarm"));
+
+    drive.ok(QStringLiteral("fault close-after 1"));
+    waitFor([&] { return !connected(&window); }, 5000);
+    QTest::qWait(300);
+    save(QStringLiteral("connection_dropped"));
+    window.close();
+    return 0;
+}
