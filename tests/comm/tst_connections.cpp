@@ -3,6 +3,7 @@
 #include "passthroughtcpclient.h"
 #include "registermap.h"
 #include "simdrive.h"
+#include "stalledlistener.h"
 #include "stderrcapture.h"
 
 #include <QTcpServer>
@@ -29,33 +30,6 @@ int openDescriptors()
     return static_cast<int>(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
-
-// A listener whose accept queue is full: a further handshake never completes.
-struct StalledListener
-{
-    StalledListener()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        ::listen(listener, 0);
-        socklen_t size = sizeof(address);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
-        port = ntohs(address.sin_port);
-        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    }
-    ~StalledListener()
-    {
-        ::close(filler);
-        ::close(listener);
-    }
-    int listener = -1;
-    int filler = -1;
-    int port = 0;
-};
 
 std::unique_ptr<Wirehub> create(CommunicationType type)
 {

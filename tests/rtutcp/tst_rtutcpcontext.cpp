@@ -1,5 +1,6 @@
 #include "rtutcp/rtutcpcontext.h"
 #include "scriptedpeer.h"
+#include "stalledlistener.h"
 #include "stderrcapture.h"
 
 #include <QtTest>
@@ -25,33 +26,6 @@ QString lastErrorOf(const Context &context)
 {
     return QString::fromStdString(context.errorText());
 }
-
-// A listener whose accept queue is full: a further handshake never completes.
-struct StalledListener
-{
-    StalledListener()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        ::listen(listener, 0);
-        socklen_t size = sizeof(address);
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
-        port = ntohs(address.sin_port);
-        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    }
-    ~StalledListener()
-    {
-        ::close(filler);
-        ::close(listener);
-    }
-    int listener = -1;
-    int filler = -1;
-    int port = 0;
-};
 
 } // namespace
 
