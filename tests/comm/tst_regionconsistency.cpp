@@ -31,7 +31,7 @@ void fillSample(int k, unsigned short *words)
     words[offsetOf(GripperReady)] = k & 1;
 }
 
-// A short busy pause outside the lock. QMutex is not fair: a thread that
+// A short busy pause outside the lock. The region lock is not fair: a thread that
 // relocks at once keeps the other one waiting, and the two would merely take
 // turns in long runs instead of overlapping.
 void pause()
