@@ -25,7 +25,8 @@ int sample(int i)
     return int(1000 * std::sin(i / 20.0));
 }
 
-struct Figures {
+struct Figures
+{
     double feedUs;
     double feedAndDrawUs;
 };
@@ -57,7 +58,8 @@ Figures measure(AXOChart *chart, AXOChartView &view, int from, int count)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const int longRun = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ private slots:
     void percentOfZeroMaximumIsSkipped();
 
     void keepsFixedWindowOverLongRun();
+    void drawsNewestSamplesWhileStreaming();
     void clearKeepsTimeAxis();
     void zeroRangeIsIgnored();
     void viewPassesTextColourOn();
@@ -131,7 +133,8 @@ void TestCharts::keepsFixedWindowOverLongRun()
         for (int i = 0; i <= round % 3; ++i)
             chart->handleData(++value);
         QCoreApplication::processEvents();
-        QVERIFY2(series->count() <= AXOChart::WindowSamples + 1, qPrintable(QString::number(series->count())));
+        QVERIFY2(series->count() <= AXOChart::WindowSamples + 1,
+                 qPrintable(QString::number(series->count())));
     }
     QCOMPARE(series->count(), AXOChart::WindowSamples + 1);
     const QVector<QPointF> points = series->pointsVector();
@@ -141,6 +144,43 @@ void TestCharts::keepsFixedWindowOverLongRun()
     QCOMPARE(chart->axisXValues()->max(), points.last().x());
     QVERIFY(qAbs(chart->axisXValues()->min() - points.first().x()) < 1e-6);
     QCOMPARE(chart->lastY(), double(value));
+}
+
+void TestCharts::drawsNewestSamplesWhileStreaming()
+{
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    chart->setAnimationOptions(QtCharts::QChart::SeriesAnimations);
+    chart->setAxisYRange(0, 100);
+    view.setChart(chart);
+    view.resize(400, 220);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // At the fastest read pace, a short spike every ten samples.
+    for (int i = 0; i < 30; ++i) {
+        chart->handleData(i % 10 == 5 ? 100 : 10);
+        QTest::qWait(100);
+    }
+    const QImage image = view.grab().toImage();
+    const QRectF plot = chart->plotArea();
+    const QColor lineColour = chart->lineSeries()->color();
+    // Columns of the plot's right quarter where the line is drawn.
+    int drawnColumns = 0;
+    const int left = int(plot.left() + plot.width() * 3 / 4);
+    for (int x = left; x < int(plot.right()) - 1; ++x) {
+        for (int y = int(plot.top()); y < int(plot.bottom()); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - lineColour.red()) + qAbs(pixel.green() - lineColour.green())
+                    + qAbs(pixel.blue() - lineColour.blue())
+                < 60) {
+                ++drawnColumns;
+                break;
+            }
+        }
+    }
+    QVERIFY2(drawnColumns > (int(plot.right()) - 1 - left) * 3 / 4,
+             qPrintable(QString::number(drawnColumns)));
 }
 
 void TestCharts::clearKeepsTimeAxis()
@@ -239,7 +279,8 @@ void TestCharts::windowSetUp()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    struct Expected {
+    struct Expected
+    {
         const char *view;
         double leftMax;
         const char *leftTitle;
