@@ -1,0 +1,220 @@
+// The control window connected to the simulated drive (Modbus TCP on
+// loopback) at the default status cadence:
+//   - CPU time per minute and resident memory, against the same window left
+//     disconnected for the baseline period;
+//   - the time from pressing "Go" to the motion read-back reaching the window,
+//     against the drive's own round trip as seen by the worker.
+//
+//   bench_window [--minutes N] [--baseline-seconds S] [--presses N]
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
+// under xvfb-run -a with QT_QPA_PLATFORM=xcb).
+#include "appsettings.h"
+#include "axocontrolwindow.h"
+#include "axoregiondata.h"
+#include "communicationthread.h"
+#include "simdrive.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
+}
+
+// Sleeps in the event loop as the program would, instead of polling.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        runEvents(5);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+int argument(const QStringList &args, const QString &name, int fallback)
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int minutes = argument(args, QStringLiteral("--minutes"), 3);
+    const int baselineSeconds = argument(args, QStringLiteral("--baseline-seconds"), 30);
+    const int presses = argument(args, QStringLiteral("--presses"), 500);
+
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    AppSettings::instance();
+
+    SimDrive drive;
+    if (!drive.start())
+        return 1;
+
+    AXOControlWindow window;
+    window.resize(1280, 800);
+    window.show();
+    CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
+
+    // Baseline: the window shown, not connected.
+    runEvents(1000);
+    double cpu0 = cpuSeconds();
+    const double rssIdle = residentMiB();
+    runEvents(baselineSeconds * 1000);
+    const double idlePerMinute = (cpuSeconds() - cpu0) * 60.0 / baselineSeconds;
+    std::printf("platform %s, status read every 100 ms\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("baseline (disconnected, %d s): cpu %.2f s/min (%.2f %% of one core), rss %.1f MiB\n",
+                baselineSeconds, idlePerMinute, idlePerMinute / 60.0 * 100.0, rssIdle);
+
+    auto *modes = window.findChild<QComboBox *>(QStringLiteral("cBoxConnectMode"));
+    modes->setCurrentIndex(modes->findData(1));
+    auto *tcpFrame = window.findChild<QFrame *>(QStringLiteral("AXOFrameModbusTCPSettings"));
+    tcpFrame->findChild<QComboBox *>(QStringLiteral("cBoxServerIP"))->setEditText(QStringLiteral("127.0.0.1"));
+    tcpFrame->findChild<QSpinBox *>(QStringLiteral("sBoxPort"))->setValue(drive.tcpPort());
+    auto *connectButton = window.findChild<QAbstractButton *>(QStringLiteral("btnConnect"));
+    connectButton->click();
+    if (!waitFor([&] { return thread->communicationStatus(); }, 5000)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+
+    int statusResults = 0;
+    QObject counter;
+    QObject::connect(thread, &CommunicationThread::readInterfaceResultSignal, &counter,
+                     [&](QObject *, int region, AXORegionData *) { statusResults += region == 6; });
+
+    runEvents(2000);
+    const double rssStart = residentMiB();
+    std::printf("connected: rss at start %.1f MiB\n", rssStart);
+    double worst = 0;
+    for (int minute = 1; minute <= minutes; ++minute) {
+        cpu0 = cpuSeconds();
+        const int results0 = statusResults;
+        runEvents(60 * 1000);
+        const double used = cpuSeconds() - cpu0;
+        worst = std::max(worst, used);
+        std::printf("minute %d: cpu %.2f s (%.2f %% of one core, %.1fx baseline), %d status results, "
+                    "rss %.1f MiB\n",
+                    minute, used, used / 60.0 * 100.0, idlePerMinute > 0 ? used / idlePerMinute : 0.0,
+                    statusResults - results0, residentMiB());
+        std::fflush(stdout);
+    }
+    const double rssEnd = residentMiB();
+    std::printf("connected: rss at end %.1f MiB (%+.1f MiB), worst minute %.2f %% of one core\n", rssEnd,
+                rssEnd - rssStart, worst / 60.0 * 100.0);
+
+    // Go to read-back. The worker's emit time is the drive's round trip; the
+    // receiver below is connected after the window, so it runs once the
+    // window has handled the same result.
+    std::atomic<qint64> workerNs { 0 };
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(
+        thread, &CommunicationThread::readInterfaceResultSignal, thread,
+        [&](QObject *, int region, AXORegionData *) {
+            if (region == 1)
+                workerNs.store(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    qint64 windowNs = 0;
+    QEventLoop *waiting = nullptr;
+    QObject::connect(thread, &CommunicationThread::readInterfaceResultSignal, &counter,
+                     [&](QObject *, int region, AXORegionData *) {
+                         if (region != 1)
+                             return;
+                         windowNs = clock.nsecsElapsed();
+                         if (waiting)
+                             waiting->quit();
+                     });
+    auto *go = window.findChild<QAbstractButton *>(QStringLiteral("btnGo"));
+    std::vector<double> toWindow;
+    std::vector<double> toWorker;
+    for (int i = 0; i < presses; ++i) {
+        windowNs = 0;
+        workerNs.store(0);
+        const qint64 pressed = clock.nsecsElapsed();
+        go->click();
+        if (windowNs == 0) {
+            QEventLoop loop;
+            waiting = &loop;
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+            loop.exec();
+            waiting = nullptr;
+        }
+        if (windowNs == 0) {
+            std::fprintf(stderr, "no read-back for press %d\n", i);
+            return 1;
+        }
+        toWindow.push_back((windowNs - pressed) / 1e6);
+        toWorker.push_back((workerNs.load() - pressed) / 1e6);
+        runEvents(i % 7 == 0 ? 35 : 10); // not in step with the status read
+    }
+    const double p50 = percentile(toWindow, 0.5);
+    const double p99 = percentile(toWindow, 0.99);
+    const double b50 = percentile(toWorker, 0.5);
+    const double b99 = percentile(toWorker, 0.99);
+    std::printf("Go to read-back in the window (%d presses): p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", presses,
+                p50, p99, *std::max_element(toWindow.begin(), toWindow.end()));
+    std::printf("baseline, Go to read-back at the worker: p50 %.2f ms, p99 %.2f ms (window share p50 %.2f ms, "
+                "ratio %.2fx)\n",
+                b50, b99, p50 - b50, b50 > 0 ? p50 / b50 : 0.0);
+
+    window.close();
+    return 0;
+}
