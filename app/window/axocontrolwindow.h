@@ -17,6 +17,7 @@ class AXOFrameModbusTCPSettings;
 class AXORegionData;
 class AXORegionData06;
 class AXORegionData01;
+class AXORegionData03;
 class AXORegionData04;
 class AXORegionData06;
 class CommunicationThread;
@@ -149,6 +150,10 @@ private:
     // itself; callers may hold the status region's lock (status, then motor).
     void setUpCharts();
     void feedCharts(const AXORegionData06 &status);
+    // Axis ranges that follow the motor limits and the stroke mapping; a zero
+    // maximum leaves its axis as it is.
+    void applyChartMotorLimits(const AXORegionData03 &motor);
+    void applyChartStrokeRange(const AXORegionData04 &commands);
 
     // Pages of later work (demo, charts, twin)
     bool isDemoRunning() const;

@@ -103,3 +103,14 @@ void AXOControlWindow::feedCharts(const AXORegionData06 &status)
     if (const auto percent = ChartScaling::percentOf(status.currentCurrent, currentMax))
         ui->dSBoxCurrentForce->setValue(double(*percent));
 }
+
+void AXOControlWindow::applyChartMotorLimits(const AXORegionData03 &motor)
+{
+    speedChart->setAxisYRange(0, motor.motorSpeedMax);
+    currentChart->setAxisYRange(0, motor.motorCurrentMax);
+}
+
+void AXOControlWindow::applyChartStrokeRange(const AXORegionData04 &commands)
+{
+    positionChart->setAxisY2Range(commands.strokeMappingMin / 100.0, commands.strokeMappingMax / 100.0);
+}
