@@ -47,6 +47,7 @@ private slots:
     void secondPressWhileConnectingIsHarmless();
     void failedConnectSaysWhy_data();
     void failedConnectSaysWhy();
+    void silentDriveSaysSo();
     void lostDriveResetsThePanel_data();
     void lostDriveResetsThePanel();
     void closingWhileConnectedDisconnects();
@@ -280,6 +281,18 @@ void TestConnectionPanel::failedConnectSaysWhy()
     QVERIFY(threadEnded());
     QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));
     QVERIFY(child<QComboBox>(window.get(), "cBoxConnectMode")->isEnabled());
+}
+
+void TestConnectionPanel::silentDriveSaysSo()
+{
+    SimDrive drive(driveArguments);
+    QVERIFY(drive.start());
+    QVERIFY(drive.ok(QStringLiteral("fault noreply")));
+    connectTo(TCP, drive);
+    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 5000);
+    QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("did not answer")));
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("127.0.0.1:%1").arg(drive.tcpPort())));
 }
 
 void TestConnectionPanel::lostDriveResetsThePanel_data()
