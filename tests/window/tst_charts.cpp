@@ -13,6 +13,7 @@
 #include "simdrive.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -52,6 +53,7 @@ private slots:
     void plotsPercentOfMotorRange();
     void zeroLimitsStopOnlyTheirPlots();
     void stopAndStartReading();
+    void titlesFollowLanguage();
 
 private:
     AXOChart *windowChart(const char *viewName) const;
@@ -392,6 +394,31 @@ void TestCharts::stopAndStartReading()
     QVERIFY2(reads >= 6 && reads <= 18, qPrintable(QString::number(reads)));
     QTRY_VERIFY(speed->lineSeries()->count() > 0);
     QVERIFY(speed->lastX() > frozenX);
+}
+
+void TestCharts::titlesFollowLanguage()
+{
+    QVERIFY(window);
+    auto *languages = window->findChild<QComboBox *>(QStringLiteral("cBoxLanguage"));
+    const auto switchTo = [&](int language) {
+        languages->setCurrentIndex(languages->findData(language));
+        button("btnLanguageSet")->click();
+    };
+    switchTo(0);
+    AXOChart *position = windowChart("widgetChartPosition");
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    QCOMPARE(position->axisYValues()->titleText(), QStringLiteral("位置(%)"));
+    QCOMPARE(speed->axisYValues()->titleText(), QStringLiteral("速度(圈/秒)"));
+    QCOMPARE(speed->axisY2Values()->titleText(), QStringLiteral("速度(%)"));
+    // The read button keeps working on the translated texts.
+    button("btnChartRead")->click();
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("开始"));
+    button("btnChartRead")->click();
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("停止"));
+
+    switchTo(1);
+    QCOMPARE(position->axisYValues()->titleText(), QStringLiteral("Position(%)"));
+    QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Stop"));
 }
 
 QTEST_MAIN(TestCharts)
