@@ -125,7 +125,8 @@ int main(int argc, char *argv[])
     auto *modes = window.findChild<QComboBox *>(QStringLiteral("cBoxConnectMode"));
     modes->setCurrentIndex(modes->findData(1));
     auto *tcpFrame = window.findChild<QFrame *>(QStringLiteral("AXOFrameModbusTCPSettings"));
-    tcpFrame->findChild<QComboBox *>(QStringLiteral("cBoxServerIP"))->setEditText(QStringLiteral("127.0.0.1"));
+    tcpFrame->findChild<QComboBox *>(QStringLiteral("cBoxServerIP"))
+        ->setEditText(QStringLiteral("127.0.0.1"));
     tcpFrame->findChild<QSpinBox *>(QStringLiteral("sBoxPort"))->setValue(drive.tcpPort());
     auto *connectButton = window.findChild<QAbstractButton *>(QStringLiteral("btnConnect"));
     connectButton->click();
@@ -209,11 +210,12 @@ int main(int argc, char *argv[])
     const double p99 = percentile(toWindow, 0.99);
     const double b50 = percentile(toWorker, 0.5);
     const double b99 = percentile(toWorker, 0.99);
-    std::printf("Go to read-back in the window (%d presses): p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", presses,
-                p50, p99, *std::max_element(toWindow.begin(), toWindow.end()));
-    std::printf("baseline, Go to read-back at the worker: p50 %.2f ms, p99 %.2f ms (window share p50 %.2f ms, "
-                "ratio %.2fx)\n",
-                b50, b99, p50 - b50, b50 > 0 ? p50 / b50 : 0.0);
+    std::printf("Go to read-back in the window (%d presses): p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                presses, p50, p99, *std::max_element(toWindow.begin(), toWindow.end()));
+    std::printf(
+        "baseline, Go to read-back at the worker: p50 %.2f ms, p99 %.2f ms (window share p50 %.2f ms, "
+        "ratio %.2fx)\n",
+        b50, b99, p50 - b50, b50 > 0 ? p50 / b50 : 0.0);
 
     window.close();
     return 0;

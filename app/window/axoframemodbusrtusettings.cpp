@@ -42,8 +42,8 @@ void AXOFrameModbusRTUSettings::refreshPortList()
             return;
     }
     // A typed device path outlives the change of the list.
-    const QString typed = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText()
-                                                                                     : QString();
+    const QString typed
+        = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText() : QString();
     box->clear();
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
         box->addItem(it.key(), it.value());

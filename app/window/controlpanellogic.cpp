@@ -16,40 +16,44 @@ QList<int> moveBlock(int position, int speed, int force, int acc, int dec)
 
 bool isServerAddress(const QString &text)
 {
-    static const QRegExp pattern(
-        QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])[\\.]){3}"
-                       "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])"));
+    static const QRegExp pattern(QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])[\\.]){3}"
+                                                "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])"));
     return pattern.exactMatch(text);
 }
 
 QStringList choiceIndicatorsReset()
 {
-    return { QStringLiteral("statusBoxMotorZeroManual"),    QStringLiteral("statusBoxMotorZeroAuto"),
-             QStringLiteral("statusBoxMotorDirection1"),    QStringLiteral("statusBoxMotorDirection2"),
-             QStringLiteral("statusBoxMovementAbsolute"),   QStringLiteral("statusBoxMovementIncremental"),
-             QStringLiteral("statusBoxLRH1"),               QStringLiteral("statusBoxLRH2"),
-             QStringLiteral("statusBoxLRH3"),               QStringLiteral("statusBoxMotorZeroModeForce"),
+    return { QStringLiteral("statusBoxMotorZeroManual"),
+             QStringLiteral("statusBoxMotorZeroAuto"),
+             QStringLiteral("statusBoxMotorDirection1"),
+             QStringLiteral("statusBoxMotorDirection2"),
+             QStringLiteral("statusBoxMovementAbsolute"),
+             QStringLiteral("statusBoxMovementIncremental"),
+             QStringLiteral("statusBoxLRH1"),
+             QStringLiteral("statusBoxLRH2"),
+             QStringLiteral("statusBoxLRH3"),
+             QStringLiteral("statusBoxMotorZeroModeForce"),
              QStringLiteral("statusBoxMotorZeroModeCondition") };
 }
 
 QStringList stateIndicatorsReset()
 {
-    return { QStringLiteral("statusBoxConnect"),        QStringLiteral("statusBoxEnable"),
-             QStringLiteral("statusBoxForceReached"),   QStringLiteral("statusBoxPositionReached"),
-             QStringLiteral("statusBoxSpeedReached"),   QStringLiteral("statusBoxGripperReady"),
-             QStringLiteral("statusBoxOverTemp"),       QStringLiteral("statusBoxLocked"),
-             QStringLiteral("statusBoxOverSpeed"),      QStringLiteral("statusBoxInitFailure"),
-             QStringLiteral("statusBoxOverLimit"),      QStringLiteral("statusBoxFalling") };
+    return { QStringLiteral("statusBoxConnect"),      QStringLiteral("statusBoxEnable"),
+             QStringLiteral("statusBoxForceReached"), QStringLiteral("statusBoxPositionReached"),
+             QStringLiteral("statusBoxSpeedReached"), QStringLiteral("statusBoxGripperReady"),
+             QStringLiteral("statusBoxOverTemp"),     QStringLiteral("statusBoxLocked"),
+             QStringLiteral("statusBoxOverSpeed"),    QStringLiteral("statusBoxInitFailure"),
+             QStringLiteral("statusBoxOverLimit"),    QStringLiteral("statusBoxFalling") };
 }
 
 QStringList lineEditsCleared()
 {
-    QStringList names = { QStringLiteral("lEditDriverVer"),       QStringLiteral("dclEditHardwareVer"),
-                          QStringLiteral("lEditProductModel"),    QStringLiteral("lEditProductID"),
-                          QStringLiteral("dclEditUpdateMode"),    QStringLiteral("dclEditRunMode"),
-                          QStringLiteral("dclEditMovementMode"),  QStringLiteral("dclEditResumeMode"),
-                          QStringLiteral("dclEditStartSelect"),   QStringLiteral("dclEditEndSelect"),
-                          QStringLiteral("dclEditRunCycleNum"),   QStringLiteral("dclEditRunSelect"),
+    QStringList names = { QStringLiteral("lEditDriverVer"),      QStringLiteral("dclEditHardwareVer"),
+                          QStringLiteral("lEditProductModel"),   QStringLiteral("lEditProductID"),
+                          QStringLiteral("dclEditUpdateMode"),   QStringLiteral("dclEditRunMode"),
+                          QStringLiteral("dclEditMovementMode"), QStringLiteral("dclEditResumeMode"),
+                          QStringLiteral("dclEditStartSelect"),  QStringLiteral("dclEditEndSelect"),
+                          QStringLiteral("dclEditRunCycleNum"),  QStringLiteral("dclEditRunSelect"),
                           QStringLiteral("dclEditDIOMode") };
     for (const char *kind : { "FuncDI", "LogicDI", "FuncDO", "LogicDO" }) {
         for (int k = 1; k <= RegisterMap::DigitalChannels; ++k)

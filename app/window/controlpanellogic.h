@@ -17,9 +17,9 @@ QList<int> moveBlock(int position, int speed, int force, int acc, int dec);
 bool isServerAddress(const QString &text);
 
 // Objects a disconnection resets, by object name.
-QStringList choiceIndicatorsReset();   // status boxes of the base settings page
-QStringList stateIndicatorsReset();    // connect, enable, state and alarm boxes
-QStringList lineEditsCleared();        // line edits emptied
-QStringList spinBoxTextsCleared();     // spin boxes whose text is emptied
+QStringList choiceIndicatorsReset(); // status boxes of the base settings page
+QStringList stateIndicatorsReset(); // connect, enable, state and alarm boxes
+QStringList lineEditsCleared(); // line edits emptied
+QStringList spinBoxTextsCleared(); // spin boxes whose text is emptied
 
 } // namespace ControlPanelLogic

@@ -36,7 +36,7 @@ enum ConnectMode
 // The connection of the wanted kind, reusing the held one so that it keeps the
 // parameters of its last connection. Only called while the worker is stopped:
 // setCommunication deletes the object the worker would otherwise be using.
-template <typename Connection>
+template<typename Connection>
 Connection *connectionOfType(CommunicationInterface *helper, CommunicationType type)
 {
     Wirehub *held = helper->getCommunication();
@@ -121,8 +121,7 @@ bool AXOControlWindow::prepareModbusRTU()
         box.exec();
         return false;
     }
-    auto *connection
-        = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
+    auto *connection = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
     RTUConnectParam *param = connection->getConnectParam();
     const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
     param->portName = Platform::serialDevicePath(port);
@@ -153,8 +152,7 @@ bool checkServerAddress(QWidget *parent, const QString &text)
 }
 
 // Modbus TCP and pass-through take the same fields from the TCP page.
-template <typename Param>
-QString fillTcpParam(const Ui::AXOFrameModbusTCPSettings *form, Param *param)
+template<typename Param> QString fillTcpParam(const Ui::AXOFrameModbusTCPSettings *form, Param *param)
 {
     param->ip = form->cBoxServerIP->currentText();
     param->port = form->sBoxPort->value();
@@ -181,10 +179,9 @@ bool AXOControlWindow::preparePassThroughTCP()
     const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
     if (!checkServerAddress(this, form->cBoxServerIP->currentText()))
         return false;
-    auto *connection = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(),
-                                                              TYPE_PASS_THROUGH_TCP);
-    connectTarget
-        = fillTcpParam(form, connection->getConnectParam());
+    auto *connection
+        = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(), TYPE_PASS_THROUGH_TCP);
+    connectTarget = fillTcpParam(form, connection->getConnectParam());
     return true;
 }
 
@@ -215,9 +212,10 @@ void AXOControlWindow::on_connect()
     setSettingsEnabled(rtuSettingsFrame, false);
     setSettingsEnabled(tcpSettingsFrame, false);
 
-    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
-                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
-                             static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
+    for (QWidget *button :
+         { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+           static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+           static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
         button->setEnabled(true);
     ui->btnConnect->setText(tr("Disconnect"));
     ui->statusBoxConnect->setChecked(true);

@@ -11,8 +11,8 @@
 
 void AXOControlWindow::queueMove(int position, int speed, int force, int acc, int dec)
 {
-    commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::MoveBlock,
-                                                ControlPanelLogic::moveBlock(position, speed, force, acc, dec));
+    commThread->enqueueCommandInfoWriteMultiple(
+        nullptr, RegisterMap::MoveBlock, ControlPanelLogic::moveBlock(position, speed, force, acc, dec));
     commThread->enqueueCommandInfoRead(nullptr, RegisterMap::MoveBlock, RegisterMap::MoveBlockWords);
 }
 

@@ -17,9 +17,9 @@ void AXOControlWindow::showStatus(const AXORegionData06 &status)
 
     ui->dsBoxCurTemp->setValue(static_cast<float>(status.currentTemperature) / 10.0f);
 
-    CustomStatusBox *const boxes[] = { ui->statusBoxOverTemp,     ui->statusBoxLocked,
-                                       ui->statusBoxOverSpeed,    ui->statusBoxInitFailure,
-                                       ui->statusBoxOverLimit,    ui->statusBoxFalling };
+    CustomStatusBox *const boxes[]
+        = { ui->statusBoxOverTemp,    ui->statusBoxLocked,    ui->statusBoxOverSpeed,
+            ui->statusBoxInitFailure, ui->statusBoxOverLimit, ui->statusBoxFalling };
     for (int bit = 0; bit < RegisterMap::Alarm::Count; ++bit)
         boxes[bit]->setChecked((status.alarmFlags >> bit) & 1);
 

@@ -29,8 +29,7 @@ enum Mode
     CAN = 3,
 };
 
-template <typename T>
-T *child(QObject *parent, const char *name)
+template<typename T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }

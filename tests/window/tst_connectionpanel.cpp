@@ -25,8 +25,9 @@
 using namespace PanelFixture;
 
 namespace {
-const QStringList driveArguments = { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
-                                     QStringLiteral("0"), QStringLiteral("--rtu"), QStringLiteral("pty") };
+const QStringList driveArguments
+    = { QStringLiteral("--tcp"), QStringLiteral("0"),     QStringLiteral("--gateway"),
+        QStringLiteral("0"),     QStringLiteral("--rtu"), QStringLiteral("pty") };
 }
 
 class TestConnectionPanel : public QObject
@@ -119,7 +120,8 @@ void TestConnectionPanel::connectReadsGoOutInOrder()
     connectTo(Mode(mode), drive);
     QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
     QVERIFY(child<QAbstractButton>(window.get(), "statusBoxConnect")->isChecked());
-    for (const char *name : { "btnGo", "btnJogBack", "btnJogForward", "btnEnable", "btnReturnZero", "btnDemoRun" })
+    for (const char *name :
+         { "btnGo", "btnJogBack", "btnJogForward", "btnEnable", "btnReturnZero", "btnDemoRun" })
         QVERIFY2(button(window.get(), name)->isEnabled(), name);
     QVERIFY(!child<QComboBox>(window.get(), "cBoxConnectMode")->isEnabled());
     for (QFrame *frame : { rtuFrame(window.get()), tcpFrame(window.get()) }) {
@@ -130,10 +132,10 @@ void TestConnectionPanel::connectReadsGoOutInOrder()
     }
 
     // The 150 registers from 0x0100 go out as 125 + 25.
-    const QStringList expected
-        = { QStringLiteral("03:0x0800:48:1"), QStringLiteral("03:0x0100:125:1"), QStringLiteral("03:0x017d:25:1"),
-            QStringLiteral("03:0x0200:16:1"), QStringLiteral("03:0x0300:32:1"),  QStringLiteral("03:0x0400:48:1"),
-            QStringLiteral("03:0x0500:48:1"), QStringLiteral("03:0x0700:48:1") };
+    const QStringList expected = { QStringLiteral("03:0x0800:48:1"), QStringLiteral("03:0x0100:125:1"),
+                                   QStringLiteral("03:0x017d:25:1"), QStringLiteral("03:0x0200:16:1"),
+                                   QStringLiteral("03:0x0300:32:1"), QStringLiteral("03:0x0400:48:1"),
+                                   QStringLiteral("03:0x0500:48:1"), QStringLiteral("03:0x0700:48:1") };
     QStringList seen;
     QTRY_VERIFY_WITH_TIMEOUT((seen = withoutStatusReads(drive.requests())).size() >= expected.size(), 5000);
     QCOMPARE(seen.mid(0, expected.size()).join(' ').toLower(), expected.join(' ').toLower());
@@ -292,7 +294,8 @@ void TestConnectionPanel::silentDriveSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 5000);
     QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("did not answer")));
-    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("127.0.0.1:%1").arg(drive.tcpPort())));
+    QVERIFY(
+        window->statusBar()->currentMessage().contains(QStringLiteral("127.0.0.1:%1").arg(drive.tcpPort())));
 }
 
 void TestConnectionPanel::lostDriveResetsThePanel_data()
@@ -317,7 +320,8 @@ void TestConnectionPanel::lostDriveResetsThePanel()
     connectTo(Mode(mode), drive);
     QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(window.get(), "statusBoxFalling")->isChecked(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(child<CustomLED>(window.get(), "LEDPowerOffStorage")->ledStatusStyle(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<CustomLED>(window.get(), "LEDPowerOffStorage")->ledStatusStyle(), 2,
+                              3000);
     QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(window.get(), "statusBoxEnable")->isChecked(), 3000);
     // Fields other pages fill; the reset must empty them whoever filled them.
     for (const QString &name : ControlPanelLogic::lineEditsCleared())
@@ -335,14 +339,16 @@ void TestConnectionPanel::lostDriveResetsThePanel()
     QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));
     QCOMPARE(button(window.get(), "btnEnable")->text(), QStringLiteral("Enable"));
     QCOMPARE(button(window.get(), "btnDemoRun")->text(), QStringLiteral("Run"));
-    for (const char *name : { "btnGo", "btnJogBack", "btnJogForward", "btnEnable", "btnReturnZero", "btnDemoRun" })
+    for (const char *name :
+         { "btnGo", "btnJogBack", "btnJogForward", "btnEnable", "btnReturnZero", "btnDemoRun" })
         QVERIFY2(!button(window.get(), name)->isEnabled(), name);
     QVERIFY(child<QComboBox>(window.get(), "cBoxConnectMode")->isEnabled());
     for (QWidget *field : tcpFrame(window.get())->findChildren<QSpinBox *>())
         QVERIFY(field->isEnabled());
     for (QWidget *field : rtuFrame(window.get())->findChildren<QComboBox *>())
         QVERIFY(field->isEnabled());
-    for (const QString &name : ControlPanelLogic::stateIndicatorsReset() + ControlPanelLogic::choiceIndicatorsReset())
+    for (const QString &name :
+         ControlPanelLogic::stateIndicatorsReset() + ControlPanelLogic::choiceIndicatorsReset())
         QVERIFY2(!window->findChild<QAbstractButton *>(name)->isChecked(), qPrintable(name));
     QCOMPARE(child<CustomLED>(window.get(), "LEDPowerOffStorage")->ledStatusStyle(), 0);
     for (const QString &name : ControlPanelLogic::lineEditsCleared())

@@ -176,8 +176,9 @@ void TestMotion::alarmIndicatorsFollowTheBits_data()
     QTest::newRow("over temperature and falling")
         << 0x0021 << QStringList { "statusBoxOverTemp", "statusBoxFalling" };
     QTest::newRow("locked, over speed, init failure, over limit")
-        << 0x001E << QStringList { "statusBoxLocked", "statusBoxOverSpeed", "statusBoxInitFailure",
-                                   "statusBoxOverLimit" };
+        << 0x001E
+        << QStringList { "statusBoxLocked", "statusBoxOverSpeed", "statusBoxInitFailure",
+                         "statusBoxOverLimit" };
     QTest::newRow("bit 6 only") << 0x0040 << QStringList {};
 }
 
@@ -193,7 +194,8 @@ void TestMotion::alarmIndicatorsFollowTheBits()
     QTRY_VERIFY_WITH_TIMEOUT(drive->requests().count(QStringLiteral("03:0x0600:32:1")) >= 2, 3000);
     QTest::qWait(20);
     for (const QString &name : all)
-        QVERIFY2(window->findChild<QAbstractButton *>(name)->isChecked() == lit.contains(name), qPrintable(name));
+        QVERIFY2(window->findChild<QAbstractButton *>(name)->isChecked() == lit.contains(name),
+                 qPrintable(name));
 
     button(window.get(), "btnAlarmReset")->click();
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0403:1:1")), 3000);
