@@ -15,7 +15,6 @@ class AXODemoThread;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
 class AXORegionData;
-class AXORegionData06;
 class AXORegionData01;
 class AXORegionData03;
 class AXORegionData04;

@@ -290,9 +290,15 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     case RegisterMap::Region::Motion:
         showMotion(*static_cast<const AXORegionData01 *>(data));
         break;
-    case RegisterMap::Region::Commands:
-        applyStrokeMapping(*static_cast<const AXORegionData04 *>(data));
+    case RegisterMap::Region::Motor:
+        applyChartMotorLimits(*static_cast<const AXORegionData03 *>(data));
         break;
+    case RegisterMap::Region::Commands: {
+        const auto &commands = *static_cast<const AXORegionData04 *>(data);
+        applyStrokeMapping(commands);
+        applyChartStrokeRange(commands);
+        break;
+    }
     case RegisterMap::Region::Status: {
         const auto &status = *static_cast<const AXORegionData06 *>(data);
         showStatus(status);
