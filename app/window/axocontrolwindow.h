@@ -187,6 +187,7 @@ private:
 
     // What the connection panel tells the operator when a connection fails.
     QString connectTarget;
+    unsigned connectMode = 0;
     bool disconnectRequested = false;
     bool replySinceConnect = false;
 

@@ -87,7 +87,9 @@ void AXOControlWindow::on_btnConnect_clicked()
     }
 
     bool ready = false;
-    switch (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt()) {
+    // The mode combo stays editable while connecting; a failure reports the mode pressed.
+    connectMode = ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt();
+    switch (connectMode) {
     case ModeRTU:
         ready = prepareModbusRTU();
         break;
@@ -188,7 +190,7 @@ bool AXOControlWindow::preparePassThroughTCP()
 void AXOControlWindow::connectFailed()
 {
     QString why;
-    if (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt() == ModeRTU) {
+    if (connectMode == ModeRTU) {
 #ifdef Q_OS_WIN
         const bool missing = false;
 #else
