@@ -35,11 +35,11 @@ done
 rtu_path=$(awk '$1 == "rtu" { print $2 }' "$sim_log")
 
 cat <<MSG
-The simulated drive is running (log: $sim_log). In Clampdesk, on the Connect tab:
+The simulated drive is running (log: $sim_log). In Clampdesk, on the Connect tab,
+choose the mode and fill in the settings page, then press "Connect":
   Modbus TCP        IP 127.0.0.1, port $tcp_port, device id 1
   Pass Through TCP  IP 127.0.0.1, port $gateway_port, device id 1
-  Modbus RTU        serial port $rtu_path, any baud rate, device id 1
-then press "Connect".
+  Modbus RTU        type $rtu_path into the port box, any baud rate, device id 1
 MSG
 
 # The program keeps Settings.ini, its database and boot.gif in its working folder.
