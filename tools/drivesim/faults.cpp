@@ -20,9 +20,9 @@ bool parseNumber(const std::string &text, long &value)
     return true;
 }
 
-bool Faults::apply(const std::string &spec, std::string &why)
+bool Faults::apply(const std::string &arg, std::string &why)
 {
-    std::istringstream in(spec);
+    std::istringstream in(arg);
     std::string name;
     in >> name;
     std::vector<long> args;

@@ -27,7 +27,7 @@ struct Faults
     std::vector<ExceptionRange> exceptions;
 
     // Applies "none", "noreply", "exception 2 0x0600 0x0610"... Returns false with why on error.
-    bool apply(const std::string &spec, std::string &why);
+    bool apply(const std::string &arg, std::string &why);
     // The exception code for a request touching from..from+count-1, or 0.
     int exceptionFor(int from, int count) const;
 };

@@ -18,7 +18,7 @@ void onSignal(int)
 
 const char usage[] = "usage: drivesim [--tcp [HOST:]PORT] [--rtu DEVICE|pty] [--gateway [HOST:]PORT]\n"
                      "                [--units N] [--first-unit ID] [--store FILE] [--tick MS]\n"
-                     "                [--control-port PORT] [--fault SPEC]... [--bootloader DEVICE|pty]\n"
+                     "                [--control-port PORT] [--fault FAULT]... [--bootloader DEVICE|pty]\n"
                      "                [--image-out FILE] [--quiet MS] [--baud N] [--no-stdin] [--verbose]\n"
                      "See tools/drivesim/README.md.\n";
 

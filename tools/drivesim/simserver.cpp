@@ -73,14 +73,14 @@ std::vector<std::string> splitWords(const std::string &line)
     return words;
 }
 
-bool splitHostPort(const std::string &spec, std::string &host, int &port)
+bool splitHostPort(const std::string &arg, std::string &host, int &port)
 {
     host = "127.0.0.1";
-    std::string portText = spec;
-    const auto colon = spec.rfind(':');
+    std::string portText = arg;
+    const auto colon = arg.rfind(':');
     if (colon != std::string::npos) {
-        host = spec.substr(0, colon);
-        portText = spec.substr(colon + 1);
+        host = arg.substr(0, colon);
+        portText = arg.substr(colon + 1);
     }
     long value = 0;
     if (!parseNumber(portText, value) || value < 0 || value > 65535)
@@ -325,12 +325,12 @@ void Server::closeConn(Conn *conn)
     conn->fd = -1;
 }
 
-bool Server::openListener(const std::string &spec, int kind, std::string &why)
+bool Server::openListener(const std::string &arg, int kind, std::string &why)
 {
     std::string host;
     int port = 0;
-    if (!splitHostPort(spec, host, port)) {
-        why = "bad address " + spec;
+    if (!splitHostPort(arg, host, port)) {
+        why = "bad address " + arg;
         return false;
     }
     sockaddr_in addr {};
@@ -348,7 +348,7 @@ bool Server::openListener(const std::string &spec, int kind, std::string &why)
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
-        why = "listen on " + spec + ": " + errnoText();
+        why = "listen on " + arg + ": " + errnoText();
         ::close(fd);
         return false;
     }
@@ -361,11 +361,11 @@ bool Server::openListener(const std::string &spec, int kind, std::string &why)
     return true;
 }
 
-bool Server::openSerial(const std::string &spec, int kind, std::string &why)
+bool Server::openSerial(const std::string &arg, int kind, std::string &why)
 {
     int fd = -1;
-    std::string shown = spec;
-    if (spec == "pty") {
+    std::string shown = arg;
+    if (arg == "pty") {
         fd = posix_openpt(O_RDWR | O_NOCTTY);
         if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0) {
             why = "pseudo-terminal: " + errnoText();
@@ -393,9 +393,9 @@ bool Server::openSerial(const std::string &spec, int kind, std::string &why)
         ptySlaves.push_back(slave);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     } else {
-        fd = ::open(spec.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(arg.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            why = "open " + spec + ": " + errnoText();
+            why = "open " + arg + ": " + errnoText();
             return false;
         }
         termios tio {};
@@ -417,8 +417,8 @@ bool Server::openSerial(const std::string &spec, int kind, std::string &why)
 bool Server::start(std::string &why)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    for (const std::string &spec : opts.faults) {
-        if (!faults.apply(spec, why))
+    for (const std::string &arg : opts.faults) {
+        if (!faults.apply(arg, why))
             return false;
     }
     if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0
@@ -441,16 +441,16 @@ bool Server::start(std::string &why)
 
     loadStore();
 
-    for (const std::string &spec : opts.tcp) {
-        if (!openListener(spec, TcpListen, why))
+    for (const std::string &arg : opts.tcp) {
+        if (!openListener(arg, TcpListen, why))
             return false;
     }
-    for (const std::string &spec : opts.rtu) {
-        if (!openSerial(spec, Rtu, why))
+    for (const std::string &arg : opts.rtu) {
+        if (!openSerial(arg, Rtu, why))
             return false;
     }
-    for (const std::string &spec : opts.gateway) {
-        if (!openListener(spec, GatewayListen, why))
+    for (const std::string &arg : opts.gateway) {
+        if (!openListener(arg, GatewayListen, why))
             return false;
     }
     if (opts.controlPort >= 0 && !openListener(std::to_string(opts.controlPort), ControlListen, why))
@@ -1146,8 +1146,8 @@ std::string Server::command(const std::string &line)
 
     if (verb == "fault") {
         std::string why;
-        const std::string spec = line.substr(line.find("fault") + 5);
-        if (!faults.apply(spec, why))
+        const std::string arg = line.substr(line.find("fault") + 5);
+        if (!faults.apply(arg, why))
             return "error " + why;
         return "ok";
     }

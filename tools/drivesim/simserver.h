@@ -86,8 +86,8 @@ private:
         Rtu
     };
 
-    bool openListener(const std::string &spec, int kind, std::string &why);
-    bool openSerial(const std::string &spec, int kind, std::string &why);
+    bool openListener(const std::string &arg, int kind, std::string &why);
+    bool openSerial(const std::string &arg, int kind, std::string &why);
     Conn *addConn(int fd, int kind);
     void closeConn(Conn *conn);
     void onReadable(Conn *conn);
