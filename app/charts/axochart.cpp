@@ -49,11 +49,6 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     setMargins(QMargins(1, 9, 1, 9));
     layout()->setContentsMargins(0, 0, 0, 0);
 
-    // Series animations work per point index, and every sample shifts the
-    // indices: an animation still running when the next sample comes leaves
-    // the newest part of the line undrawn. Samples come at most every 100 ms.
-    setAnimationDuration(80);
-
     m_ring.reserve(RingSize);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(0);

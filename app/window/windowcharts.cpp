@@ -18,8 +18,9 @@ void AXOControlWindow::setUpCharts()
     positionChart = new AXOChart;
     speedChart = new AXOChart;
     currentChart = new AXOChart;
-    for (AXOChart *chart : { positionChart, speedChart, currentChart })
-        chart->setAnimationOptions(QtCharts::QChart::SeriesAnimations);
+    // No series animation: the strip moves by one sample per status read, and
+    // animating each shift would repaint the three plots at the animation's
+    // frame rate, several times the work of the reads themselves.
     positionChart->setAxisYRange(0, 100);
     positionChart->setAxisY2Range(0, 100);
     speedChart->setAxisYRange(0, 100);

@@ -152,7 +152,6 @@ void TestCharts::drawsNewestSamplesWhileStreaming()
 {
     AXOChartView view;
     auto *chart = new AXOChart;
-    chart->setAnimationOptions(QtCharts::QChart::SeriesAnimations);
     chart->setAxisYRange(0, 100);
     view.setChart(chart);
     view.resize(400, 220);
