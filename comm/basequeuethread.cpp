@@ -63,11 +63,12 @@ void BaseQueueThread::run()
     m_quit.store(false);
 
     beforeStart();
+    bool busy = false;
     while (!m_quit.load()) {
         afterStart();
         if (!m_quit.load())
-            waitForDoorbell();
-        drainQueue();
+            waitForDoorbell(busy);
+        busy = drainQueue();
     }
 
     beforeStop();
@@ -168,15 +169,18 @@ void BaseQueueThread::ringDoorbell()
     m_wakeCondition.wakeOne();
 }
 
-void BaseQueueThread::waitForDoorbell()
+void BaseQueueThread::waitForDoorbell(bool afterWork)
 {
     // Requests often follow a result closely (the window queues the next read
     // from its result slot); watching the doorbell for a moment before going
-    // to sleep saves that request the worker's wake-up.
-    QElapsedTimer spin;
-    spin.start();
-    while (!m_wakePending.load(std::memory_order_acquire) && spin.nsecsElapsed() < SpinBeforeSleepNs)
-        QThread::yieldCurrentThread();
+    // to sleep saves that request the worker's wake-up. An idle pass has no
+    // result that could bring one, so it goes to sleep at once.
+    if (afterWork) {
+        QElapsedTimer spin;
+        spin.start();
+        while (!m_wakePending.load(std::memory_order_acquire) && spin.nsecsElapsed() < SpinBeforeSleepNs)
+            QThread::yieldCurrentThread();
+    }
 
     QMutexLocker locker(&m_wakeLock);
     if (!m_wakePending.load())
@@ -184,14 +188,15 @@ void BaseQueueThread::waitForDoorbell()
     m_wakePending.store(false);
 }
 
-void BaseQueueThread::drainQueue()
+bool BaseQueueThread::drainQueue()
 {
+    bool processed = false;
     for (;;) {
         CommandBase *head = nullptr;
         {
             QMutexLocker locker(&m_queueLock);
             if (m_queue.isEmpty())
-                return;
+                return processed;
             head = m_queue.first();
             m_headBusy = true;
         }
@@ -202,5 +207,6 @@ void BaseQueueThread::drainQueue()
             m_headBusy = false;
         }
         delete head;
+        processed = true;
     }
 }

@@ -62,8 +62,9 @@ protected:
 
 private:
     void ringDoorbell();
-    void waitForDoorbell();
-    void drainQueue();
+    void waitForDoorbell(bool afterWork);
+    // Runs every queued command; true when there was at least one.
+    bool drainQueue();
 
     const bool m_acceptMultiple;
     std::atomic_bool m_quit { true };
