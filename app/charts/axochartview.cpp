@@ -12,6 +12,16 @@ AXOChartView::AXOChartView(QWidget *parent)
     setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
+void AXOChartView::setChart(QtCharts::QChart *chart)
+{
+    // QChartView only releases the chart it replaces, and it made a default
+    // one of its own in its constructor: without this every view leaks one.
+    QtCharts::QChart *previous = QChartView::chart();
+    QChartView::setChart(chart);
+    if (previous != chart)
+        delete previous;
+}
+
 void AXOChartView::setTextColor(const QColor &color)
 {
     m_textColor = color;

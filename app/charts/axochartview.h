@@ -16,6 +16,9 @@ public:
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
 
+    // Takes ownership of chart and deletes the chart it replaces.
+    void setChart(QtCharts::QChart *chart);
+
 private:
     QColor m_textColor;
 };

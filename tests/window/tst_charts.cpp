@@ -4,6 +4,7 @@
 #include "axochart.h"
 #include "axochartview.h"
 #include "axocontrolwindow.h"
+#include "axoregiondata.h"
 #include "chartscaling.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
@@ -245,17 +246,22 @@ QAbstractButton *TestCharts::button(const char *name) const
 
 bool TestCharts::readRegion(int address, int count)
 {
-    QSignalSpy results(thread, &CommunicationThread::readInterfaceResultSignal);
-    thread->enqueueCommandInfoRead(nullptr, address, count);
+    // Results are counted in this thread: a signal spy would fill its list from
+    // the worker while the test reads it.
+    // A result already posted when we disconnect may still be delivered, so the
+    // flag outlives this call.
     const int region = address >> 8;
-    for (int waited = 0; waited < 50; ++waited) {
-        for (const QList<QVariant> &result : results) {
-            if (result.at(1).toInt() == region)
-                return true;
-        }
-        results.wait(100);
-    }
-    return false;
+    auto arrived = std::make_shared<bool>(false);
+    const QMetaObject::Connection connection = connect(
+        thread, &CommunicationThread::readInterfaceResultSignal, this,
+        [arrived, region](QObject *, int resultRegion, AXORegionData *) {
+            *arrived = *arrived || resultRegion == region;
+        },
+        Qt::QueuedConnection);
+    thread->enqueueCommandInfoRead(nullptr, address, count);
+    const bool seen = QTest::qWaitFor([&] { return *arrived; }, 5000);
+    disconnect(connection);
+    return seen;
 }
 
 int TestCharts::statusReads()
