@@ -12,6 +12,7 @@
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "modbustcp.h"
+#include "plainmodbus.h"
 #include "registermap.h"
 
 #include <QCoreApplication>
@@ -39,30 +40,7 @@ const int Address = RegisterMap::addressOf(RegisterMap::Region::Status, 0);
 
 double plainLibmodbus(int port)
 {
-    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-    if (!ctx || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "libmodbus cannot connect to port %d\n", port);
-        modbus_free(ctx);
-        return -1;
-    }
-    modbus_set_slave(ctx, 1);
-    unsigned short words[Count];
-    for (int i = 0; i < 500; ++i)
-        modbus_read_registers(ctx, Address, Count, words);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Reads; ++i) {
-        if (modbus_read_registers(ctx, Address, Count, words) != Count) {
-            std::fprintf(stderr, "plain read %d failed\n", i);
-            modbus_close(ctx);
-            modbus_free(ctx);
-            return -1;
-        }
-    }
-    const double rate = Reads / (timer.nsecsElapsed() / 1e9);
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return rate;
+    return plainLibmodbusReadRate(port, Address, Count, Reads);
 }
 
 // Connects the thread to the drive and reports its results to the caller.

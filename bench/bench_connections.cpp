@@ -7,6 +7,7 @@
 
 #include "modbustcp.h"
 #include "passthroughtcpclient.h"
+#include "plainmodbus.h"
 #include "registermap.h"
 #include "rtutcp/rtutcpframe.h"
 
@@ -51,18 +52,7 @@ double timeReads(const std::function<int(unsigned short *)> &read)
 
 double plainLibmodbus(int port)
 {
-    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-    if (!ctx || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "libmodbus cannot connect to port %d\n", port);
-        modbus_free(ctx);
-        return -1;
-    }
-    modbus_set_slave(ctx, 1);
-    const double rate = timeReads(
-        [ctx](unsigned short *words) { return modbus_read_registers(ctx, Address, Count, words); });
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return rate;
+    return plainLibmodbusReadRate(port, Address, Count, Reads);
 }
 
 double connection(Wirehub &hub)

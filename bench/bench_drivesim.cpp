@@ -2,9 +2,10 @@
 // TCP to one plain libmodbus master, against a bare libmodbus TCP server
 // (modbus_receive + modbus_reply) measured in the same run as the baseline.
 
+#include "plainmodbus.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <cstdio>
@@ -19,34 +20,6 @@ namespace {
 constexpr int Reads = 50000;
 constexpr int Address = 0x0600;
 constexpr int Count = 32;
-
-// Reads per second, or -1 on a failed read.
-double measure(int port)
-{
-    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-    if (!ctx || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "cannot connect to port %d\n", port);
-        return -1;
-    }
-    modbus_set_slave(ctx, 1);
-    uint16_t words[Count];
-    for (int i = 0; i < 1000; ++i)
-        modbus_read_registers(ctx, Address, Count, words); // warm-up
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Reads; ++i) {
-        if (modbus_read_registers(ctx, Address, Count, words) != Count) {
-            std::fprintf(stderr, "read %d failed: %s\n", i, modbus_strerror(errno));
-            modbus_close(ctx);
-            modbus_free(ctx);
-            return -1;
-        }
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return Reads / seconds;
-}
 
 // The baseline: libmodbus's own server loop, one client, nothing else.
 int startBaseline(std::thread &thread)
@@ -83,7 +56,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::thread baselineThread;
     const int baselinePort = startBaseline(baselineThread);
-    const double baseline = measure(baselinePort);
+    const double baseline = plainLibmodbusReadRate(baselinePort, Address, Count, Reads, 1000);
     baselineThread.join();
 
     QProcess sim;
@@ -101,7 +74,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "drivesim did not start\n");
         return 1;
     }
-    const double drivesim = measure(port);
+    const double drivesim = plainLibmodbusReadRate(port, Address, Count, Reads, 1000);
     sim.terminate();
     sim.waitForFinished(3000);
 
