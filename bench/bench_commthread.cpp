@@ -14,13 +14,12 @@
 #include "modbustcp.h"
 #include "plainmodbus.h"
 #include "registermap.h"
+#include "simdrive.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -168,24 +167,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
-    QProcess sim;
-    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
-              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-stdin") });
-    int port = -1;
-    bool ready = false;
-    while (!ready && sim.waitForReadyRead(5000)) {
-        while (sim.canReadLine()) {
-            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
-            if (words.size() == 3 && words.at(0) == "tcp")
-                port = words.at(2).toInt();
-            else if (words.value(0) == "ready")
-                ready = true;
-        }
-    }
-    if (!ready || port < 0) {
+    SimDrive sim;
+    if (!sim.start()) {
         std::fprintf(stderr, "drivesim did not start\n");
         return 1;
     }
+    const int port = sim.tcpPort();
 
     double plain = 0;
     double threaded = 0;
@@ -212,8 +199,7 @@ int main(int argc, char **argv)
             failed = failed || session.failed() || samples.empty();
         }
     }
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.stop();
     if (failed) {
         std::fprintf(stderr, "a read failed\n");
         return 1;

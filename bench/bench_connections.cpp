@@ -10,12 +10,11 @@
 #include "plainmodbus.h"
 #include "registermap.h"
 #include "rtutcp/rtutcpframe.h"
+#include "simdrive.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,28 +121,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
-    QProcess sim;
-    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
-              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
-                QStringLiteral("0"), QStringLiteral("--no-stdin") });
-    int tcpPort = -1;
-    int gatewayPort = -1;
-    bool ready = false;
-    while (!ready && sim.waitForReadyRead(5000)) {
-        while (sim.canReadLine()) {
-            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
-            if (words.size() == 3 && words.at(0) == "tcp")
-                tcpPort = words.at(2).toInt();
-            else if (words.size() == 3 && words.at(0) == "gateway")
-                gatewayPort = words.at(2).toInt();
-            else if (words.value(0) == "ready")
-                ready = true;
-        }
-    }
-    if (!ready || tcpPort < 0 || gatewayPort < 0) {
+    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
+                   QStringLiteral("0") });
+    if (!sim.start()) {
         std::fprintf(stderr, "drivesim did not start\n");
         return 1;
     }
+    const int tcpPort = sim.tcpPort();
+    const int gatewayPort = sim.gatewayPort();
 
     // Best round of each; the order rotates so that none always runs first.
     double best[4] = {};
@@ -163,8 +148,7 @@ int main(int argc, char **argv)
         }
     }
     const double plain = best[0], tcp = best[1], gateway = best[2], raw = best[3];
-    sim.terminate();
-    sim.waitForFinished(3000);
+    sim.stop();
     if (failed)
         return 1;
 

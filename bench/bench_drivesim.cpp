@@ -3,10 +3,9 @@
 // (modbus_receive + modbus_reply) measured in the same run as the baseline.
 
 #include "plainmodbus.h"
+#include "simdrive.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 
 #include <cstdio>
 #include <modbus.h>
@@ -59,24 +58,13 @@ int main(int argc, char **argv)
     const double baseline = plainLibmodbusReadRate(baselinePort, Address, Count, Reads, 1000);
     baselineThread.join();
 
-    QProcess sim;
-    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drivesim")),
-              { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-stdin") });
-    int port = -1;
-    while (port < 0 && sim.waitForReadyRead(5000)) {
-        while (sim.canReadLine()) {
-            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
-            if (words.size() == 3 && words.at(0) == "tcp")
-                port = words.at(2).toInt();
-        }
-    }
-    if (port < 0) {
+    SimDrive sim;
+    if (!sim.start()) {
         std::fprintf(stderr, "drivesim did not start\n");
         return 1;
     }
-    const double drivesim = plainLibmodbusReadRate(port, Address, Count, Reads, 1000);
-    sim.terminate();
-    sim.waitForFinished(3000);
+    const double drivesim = plainLibmodbusReadRate(sim.tcpPort(), Address, Count, Reads, 1000);
+    sim.stop();
 
     std::printf("reads of %d registers at 0x%04X on loopback TCP, %d per run\n", Count, Address, Reads);
     std::printf("libmodbus server (baseline): %.0f reads/s\n", baseline);

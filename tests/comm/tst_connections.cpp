@@ -1,6 +1,4 @@
-#include "modbusrtu.h"
-#include "modbustcp.h"
-#include "passthroughtcpclient.h"
+#include "connectionkinds.h"
 #include "registermap.h"
 #include "simdrive.h"
 #include "stalledlistener.h"
@@ -29,19 +27,6 @@ int openDescriptors()
 {
     return static_cast<int>(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-std::unique_ptr<Wirehub> create(CommunicationType type)
-{
-    switch (type) {
-    case TYPE_MODBUS_RTU:
-        return std::unique_ptr<Wirehub>(new ModbusRTU);
-    case TYPE_MODBUS_TCP:
-        return std::unique_ptr<Wirehub>(new ModbusTCP);
-    case TYPE_PASS_THROUGH_TCP:
-        return std::unique_ptr<Wirehub>(new PassThroughTCPClient);
-    }
-    return nullptr;
 }
 
 // Points the connection's own record at the right face of the drive.
@@ -138,7 +123,7 @@ void TestConnections::cleanup()
 void TestConnections::roundTrip()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     QVERIFY(connection->connect());
     QVERIFY(connection->isConnect());
@@ -207,7 +192,7 @@ void TestConnections::failedRequestCloses()
     QFETCH(int, count);
     QFETCH(QByteArray, line);
 
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1, 250);
     QVERIFY(connection->connect());
     QVERIFY(m_drive->ok(QStringLiteral("fault ") + fault));
@@ -249,7 +234,7 @@ void TestConnections::responseTimeoutApplied()
     QFETCH(int, timeout);
     QFETCH(int, expected);
 
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1, timeout);
     QVERIFY(connection->connect());
     QVERIFY(m_drive->ok(QStringLiteral("fault noreply")));
@@ -266,7 +251,7 @@ void TestConnections::responseTimeoutApplied()
 void TestConnections::broadcast()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 0);
     QVERIFY(connection->connect());
     QVERIFY(connection->isBroadcast());
@@ -290,7 +275,7 @@ void TestConnections::broadcast()
 void TestConnections::refusedUnitKeepsConnection()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 2);
     QVERIFY(connection->connect());
     unsigned short value = 0;
@@ -313,7 +298,7 @@ void TestConnections::refusedUnitKeepsConnection()
 void TestConnections::connectTwice()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     QVERIFY(connection->connect());
     const int open = openDescriptors();
@@ -327,7 +312,7 @@ void TestConnections::connectTwice()
 void TestConnections::destroyWhileConnected()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     QVERIFY(connection->connect());
     const int open = openDescriptors();
@@ -343,7 +328,7 @@ void TestConnections::destroyWhileConnected()
 void TestConnections::tricklingReplies()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     QVERIFY(connection->connect());
     QVERIFY(m_drive->ok(QStringLiteral("fault trickle 20")));
@@ -355,7 +340,7 @@ void TestConnections::tricklingReplies()
 void TestConnections::manyCycles()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     QVERIFY(connection->connect());
     QVERIFY(connection->disconnect());
@@ -392,7 +377,7 @@ void TestConnections::highDescriptorNumbers()
     for (int fd = ::dup(null); fd >= 0 && fd < 1100; fd = ::dup(null))
         filler.append(fd);
 
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aim(*connection, *m_drive, 1);
     StderrCapture capture;
     const bool connected = connection->connect();
@@ -447,7 +432,7 @@ void TestConnections::connectFailures()
     QFETCH(QString, address);
     QFETCH(QByteArray, lines);
 
-    auto connection = create(type);
+    auto connection = createConnection(type);
     ConnectParam *param = connection->getConnectParam();
     if (auto *rtu = dynamic_cast<RTUConnectParam *>(param))
         rtu->portName = address;
@@ -492,7 +477,7 @@ void TestConnections::connectAttemptIsBounded()
     QFETCH(QByteArray, line);
 
     StalledListener stalled;
-    auto connection = create(type);
+    auto connection = createConnection(type);
     aimAt(*connection, stalled.port);
     QElapsedTimer clock;
     clock.start();

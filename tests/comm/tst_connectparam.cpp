@@ -1,6 +1,4 @@
-#include "modbusrtu.h"
-#include "modbustcp.h"
-#include "passthroughtcpclient.h"
+#include "connectionkinds.h"
 #include "stderrcapture.h"
 
 #include <QtTest>
@@ -8,23 +6,6 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(CommunicationType)
-
-namespace {
-
-std::unique_ptr<Wirehub> create(CommunicationType type)
-{
-    switch (type) {
-    case TYPE_MODBUS_RTU:
-        return std::unique_ptr<Wirehub>(new ModbusRTU);
-    case TYPE_MODBUS_TCP:
-        return std::unique_ptr<Wirehub>(new ModbusTCP);
-    case TYPE_PASS_THROUGH_TCP:
-        return std::unique_ptr<Wirehub>(new PassThroughTCPClient);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // What holds before any device is opened: records, kinds, refusals and the
 // lines of requests on a closed object.
@@ -81,7 +62,7 @@ void TestConnectParam::kinds()
 {
     QFETCH(CommunicationType, type);
     QFETCH(QByteArray, className);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     QCOMPARE(connection->getCommunicationType(), type);
     QCOMPARE(QByteArray(connection->metaObject()->className()), className);
     QVERIFY(!connection->isConnect());
@@ -105,7 +86,7 @@ void TestConnectParam::foreignRecordRefused_data()
 void TestConnectParam::foreignRecordRefused()
 {
     QFETCH(CommunicationType, type);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     RTUConnectParam rtu;
     rtu.portName = QStringLiteral("/dev/null");
     TCPConnectParam tcp;
@@ -152,7 +133,7 @@ void TestConnectParam::closedObject()
     QFETCH(QByteArray, writeLine);
     QFETCH(QByteArray, writeAndReadLine);
 
-    auto connection = create(type);
+    auto connection = createConnection(type);
     unsigned short values[2] = { 1, 2 };
     StderrCapture capture;
     if (type == TYPE_PASS_THROUGH_TCP)
@@ -180,7 +161,7 @@ void TestConnectParam::debugLines()
 {
     QFETCH(CommunicationType, type);
     QFETCH(QByteArray, destructorLine);
-    auto connection = create(type);
+    auto connection = createConnection(type);
     QTest::ignoreMessage(QtDebugMsg, "disconnect");
     QVERIFY(connection->disconnect());
     QTest::ignoreMessage(QtDebugMsg, destructorLine.constData());
