@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "framelessmessagebox.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -201,10 +202,8 @@ bool AppSettings::isPasswordHash(const QString &stored)
 bool AppSettings::verifyPassword(const QString &entry, const QString &stored)
 {
     if (!isPasswordHash(stored)) {
-        // A plain value written by hand; compare digests so the time does not
-        // depend on where the texts differ or on their lengths.
-        return constantTimeEquals(QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Sha256),
-                                  QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256));
+        // A plain value written by hand.
+        return Paneware::secureEquals(entry, stored);
     }
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4)
