@@ -9,6 +9,7 @@
 #include "customled.h"
 #include "panelfixture.h"
 #include "simdrive.h"
+#include "stalledlistener.h"
 #include "wirehub.h"
 
 #include <QAbstractSpinBox>
@@ -46,6 +47,7 @@ private slots:
     void warningsBeforeConnecting();
     void canModeDoesNothing();
     void secondPressWhileConnectingIsHarmless();
+    void pressDuringSlowConnectKeepsConnection();
     void failedConnectSaysWhy_data();
     void failedConnectSaysWhy();
     void silentDriveSaysSo();
@@ -250,6 +252,29 @@ void TestConnectionPanel::secondPressWhileConnectingIsHarmless()
     QCOMPARE(connects.count(), 1);
     QCOMPARE(thread->getCommunicationHelper()->getCommunication()->getCommunicationType(), TYPE_MODBUS_TCP);
     QTRY_VERIFY_WITH_TIMEOUT(withoutStatusReads(drive.requests()).size() >= 8, 5000);
+}
+
+// A listener whose accept queue is full keeps the worker connecting for its
+// whole 0.5 s bound, so the second press surely lands while it connects.
+void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
+{
+    StalledListener stalled;
+    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), stalled.port);
+    QSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
+    QAbstractButton *connect = button(window.get(), "btnConnect");
+    connect->click();
+    QVERIFY(thread->isRunning());
+    Wirehub *inUse = thread->getCommunicationHelper()->getCommunication();
+
+    chooseMode(window.get(), PassThrough);
+    connect->click();
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(thread->getCommunicationHelper()->getCommunication(), inUse);
+    QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("Busy with the previous connection")));
+
+    QVERIFY(errors.wait(5000));
+    QVERIFY(threadEnded());
+    QCOMPARE(thread->getCommunicationHelper()->getCommunication(), inUse);
 }
 
 void TestConnectionPanel::failedConnectSaysWhy_data()
