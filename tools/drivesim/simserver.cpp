@@ -174,6 +174,7 @@ struct Server::Conn
     bool ownsFd = true;
     bool inImage = false;
     std::string image;
+    int keptSlave = -1; // our own hold on a pseudo-terminal's far end
 };
 
 bool parseOptions(const std::vector<std::string> &args, Options &o, std::string &why)
@@ -364,6 +365,7 @@ bool Server::openListener(const std::string &arg, int kind, std::string &why)
 bool Server::openSerial(const std::string &arg, int kind, std::string &why)
 {
     int fd = -1;
+    int keptSlave = -1;
     std::string shown = arg;
     if (arg == "pty") {
         fd = posix_openpt(O_RDWR | O_NOCTTY);
@@ -391,6 +393,7 @@ bool Server::openSerial(const std::string &arg, int kind, std::string &why)
         cfmakeraw(&tio);
         tcsetattr(slave, TCSANOW, &tio);
         ptySlaves.push_back(slave);
+        keptSlave = slave;
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     } else {
         fd = ::open(arg.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -410,6 +413,7 @@ bool Server::openSerial(const std::string &arg, int kind, std::string &why)
     setNonBlocking(fd);
     Conn *conn = addConn(fd, kind);
     conn->name = kind == Bootloader ? "bootloader" : "rtu";
+    conn->keptSlave = keptSlave;
     output(conn->name + " " + shown);
     return true;
 }
@@ -1102,13 +1106,90 @@ void Server::handleBootloaderBytes(Conn *conn)
     const bool polls
         = std::all_of(data.begin(), data.end(), [](char c) { return static_cast<std::uint8_t>(c) == 0xF7; });
     if (!conn->inImage && polls) {
-        queueBytes(conn, std::string(data.size(), '\x7F'), 0);
+        std::string answers;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            ++bootPolls;
+            if (bootAnswers.empty()) {
+                answers += '\x7F';
+            } else {
+                answers += bootAnswers.front();
+                bootAnswers.pop_front();
+            }
+        }
+        if (!answers.empty())
+            queueBytes(conn, answers, 0);
         if (opts.verbose)
-            std::fprintf(stderr, "drivesim bootloader: %zu poll(s) answered\n", data.size());
+            std::fprintf(stderr, "drivesim bootloader: %zu poll(s), %zu byte(s) answered\n", data.size(),
+                         answers.size());
         return;
     }
     conn->inImage = true;
     conn->image += data;
+    if (vanishAfter >= 0 && conn->image.size() >= static_cast<std::size_t>(vanishAfter)) {
+        vanishAfter = -1;
+        vanish(conn);
+    }
+}
+
+void Server::vanish(Conn *conn)
+{
+    output("vanished " + std::to_string(conn->image.size()));
+    conn->image.clear();
+    conn->inImage = false;
+    if (conn->keptSlave >= 0) {
+        ptySlaves.erase(std::remove(ptySlaves.begin(), ptySlaves.end(), conn->keptSlave), ptySlaves.end());
+        ::close(conn->keptSlave);
+        conn->keptSlave = -1;
+    }
+    closeConn(conn);
+}
+
+std::string Server::bootCommand(const std::vector<std::string> &words)
+{
+    if (words.size() == 2 && words[1] == "polls")
+        return "ok " + std::to_string(bootPolls);
+    if (words.size() >= 2 && words[1] == "answers") {
+        std::deque<std::string> script;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            std::string token = words[i];
+            long repeat = 1;
+            const auto star = token.find('*');
+            if (star != std::string::npos) {
+                if (!parseNumber(token.substr(star + 1), repeat) || repeat < 1 || repeat > 100000)
+                    return "error bad repeat in " + words[i];
+                token.resize(star);
+            }
+            std::string bytes;
+            if (token != "-") {
+                if (token.empty() || token.size() % 2 != 0)
+                    return "error bad answer " + words[i];
+                for (std::size_t at = 0; at < token.size(); at += 2) {
+                    long byte = 0;
+                    if (!parseNumber("0x" + token.substr(at, 2), byte))
+                        return "error bad answer " + words[i];
+                    bytes += static_cast<char>(byte);
+                }
+            }
+            script.insert(script.end(), static_cast<std::size_t>(repeat), bytes);
+        }
+        bootAnswers = std::move(script);
+        return "ok";
+    }
+    if (words.size() == 3 && words[1] == "vanish-after") {
+        long bytes = 0;
+        if (!parseNumber(words[2], bytes) || bytes < 0)
+            return "error bad byte count";
+        vanishAfter = bytes;
+        return "ok";
+    }
+    if (words.size() == 2 && words[1] == "vanish") {
+        for (auto &conn : conns) {
+            if (conn->kind == Bootloader && !conn->dead)
+                vanish(conn.get());
+        }
+        return "ok";
+    }
+    return "error boot polls | boot answers TOKEN... | boot vanish-after BYTES | boot vanish";
 }
 
 void Server::finishImage(Conn *conn)
@@ -1232,6 +1313,8 @@ std::string Server::command(const std::string &line)
             stepModels(stepMs);
         return "ok";
     }
+    if (verb == "boot")
+        return bootCommand(words);
     if (verb == "quit" && words.size() == 1) {
         quitting = true;
         return "ok";

@@ -97,6 +97,9 @@ private:
     void handleRtuBytes(Conn *conn);
     void handleControlBytes(Conn *conn);
     void handleBootloaderBytes(Conn *conn);
+    // Closes the boot loader's line as a pulled adapter would.
+    void vanish(Conn *conn);
+    std::string bootCommand(const std::vector<std::string> &words);
     void serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, int length);
     // collect: take the reply back from libmodbus to alter or delay it; otherwise
     // libmodbus has sent it on the socket it holds.
@@ -128,6 +131,11 @@ private:
     std::vector<int> ptySlaves; // kept open so the master never sees a hang-up
     std::int64_t nextTick = 0;
     bool quitting = false;
+    // Boot loader: answers for the next polls (an empty one stays silent; 0x7F once they run
+    // out), polls seen, and the image size at which the line goes away (-1: never).
+    std::deque<std::string> bootAnswers;
+    long bootPolls = 0;
+    long vanishAfter = -1;
 };
 
 } // namespace DriveSim

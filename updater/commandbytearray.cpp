@@ -1,0 +1,6 @@
+#include "commandbytearray.h"
+
+CommandByteArray::CommandByteArray()
+{
+    type = CMD_BYTE_ARRAY;
+}
