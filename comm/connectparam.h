@@ -26,6 +26,9 @@ public:
     QChar parity = QLatin1Char('N'); // 'N', 'E' or 'O'
     int dataBits = 8;
     int stopBits = 1;
+    // Response timeout in milliseconds; the program keeps the one second a
+    // drive needs, a line scan waits less for units that are not there.
+    int timeout = 1000;
 };
 
 class WIREHUB_EXPORT TCPConnectParam : public ConnectParam

@@ -36,6 +36,7 @@ bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int device
 {
     if (!created) {
         std::fprintf(stderr, "Unable to allocate libmodbus context\n");
+        connection.setLastFailure(FailureCause::Connection, QStringLiteral("no libmodbus context"));
         return false;
     }
     context = created;
@@ -44,16 +45,20 @@ bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int device
     // waits that way, so look at the number the socket would get first.
     if (!nextDescriptorSelectable()) {
         std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(EMFILE));
+        noteFailure(connection, EMFILE, true);
         connection.disconnect();
         return false;
     }
     if (modbus_connect(context) == -1) {
-        std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(error));
+        noteFailure(connection, error, true);
         connection.disconnect();
         return false;
     }
     if (modbus_get_socket(context) >= FD_SETSIZE) {
         std::fprintf(stderr, "Connection failed: %s\n", modbus_strerror(EMFILE));
+        noteFailure(connection, EMFILE, true);
         connection.disconnect();
         return false;
     }
@@ -61,6 +66,24 @@ bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int device
     setResponseTimeout(context, deviceId != 0 ? timeoutMs : 100);
     connection.setConnect(true);
     return true;
+}
+
+void noteFailure(Wirehub &connection, int error, bool connecting)
+{
+    FailureCause cause = FailureCause::Connection;
+    int exceptionCode = 0;
+    if (!connecting) {
+        if (error == ETIMEDOUT)
+            cause = FailureCause::NoAnswer;
+        else if (error == EMBBADCRC)
+            cause = FailureCause::BadCrc;
+        else if (error > MODBUS_ENOBASE && error <= EMBXGTAR) {
+            cause = FailureCause::Exception;
+            exceptionCode = error - MODBUS_ENOBASE;
+        } else if (error >= EMBBADDATA && error <= EMBBADSLAVE)
+            cause = FailureCause::BadReply;
+    }
+    connection.setLastFailure(cause, QString::fromUtf8(modbus_strerror(error)), exceptionCode);
 }
 
 void close(modbus_t *&context)

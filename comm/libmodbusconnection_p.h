@@ -20,12 +20,16 @@ bool open(Wirehub &connection, modbus_t *&context, modbus_t *created, int device
 
 void close(modbus_t *&context);
 
+// Keeps the cause of a failed connect or request (an errno or libmodbus code) on the connection.
+void noteFailure(Wirehub &connection, int error, bool connecting);
+
 // Runs request() for the given unit. noContextLine and failurePrefix are the
 // connection's fixed texts; failurePrefix is followed by libmodbus's error text.
 template<typename Request>
 int run(Wirehub &connection, modbus_t *context, int slave, const char *noContextLine,
         const char *failurePrefix, Request request)
 {
+    connection.setLastFailure(FailureCause::None, QString());
     if (!context) {
         std::fputs(noContextLine, stderr);
         return -1;
@@ -42,6 +46,7 @@ int run(Wirehub &connection, modbus_t *context, int slave, const char *noContext
         return 0;
     if (result == -1) {
         std::fprintf(stderr, "%s%s\n", failurePrefix, modbus_strerror(error));
+        noteFailure(connection, error, false);
         connection.disconnect();
     }
     return result;

@@ -38,12 +38,11 @@ bool ModbusRTU::open(const RTUConnectParam &param)
 {
     if (isConnect())
         return true;
-    // A serial line has no per-request timeout setting: one second, or a short
-    // wait when broadcasting since no drive answers then.
+    // A short wait when broadcasting since no drive answers then.
     const QByteArray device = param.portName.toUtf8();
     modbus_t *created = modbus_new_rtu(device.constData(), param.baudRate, param.parity.cell(),
                                        param.dataBits, param.stopBits);
-    return LibmodbusConnection::open(*this, m_context, created, param.deviceId, 1000);
+    return LibmodbusConnection::open(*this, m_context, created, param.deviceId, param.timeout);
 }
 
 bool ModbusRTU::disconnect()

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -49,10 +50,12 @@ bool PassThroughTCPClient::open(const PassThroughTCPConnectParam &param)
     m_context = RtuTcp::Context::create(ip.constData(), param.port);
     if (!m_context) {
         std::fprintf(stderr, "Unable to allocate libmodbus context\n");
+        setLastFailure(FailureCause::Connection, QStringLiteral("no address or an address too long"));
         return false;
     }
     if (m_context->connect() == -1) {
         std::fprintf(stderr, "Connection failed: %s\n", m_context->errorText().c_str());
+        setLastFailure(FailureCause::Connection, QString::fromStdString(m_context->errorText()));
         disconnect();
         return false;
     }
@@ -79,6 +82,7 @@ bool PassThroughTCPClient::disconnect()
 
 bool PassThroughTCPClient::selectUnit(int slave)
 {
+    setLastFailure(FailureCause::None, QString());
     // The transport keeps the previous unit when it refuses one; sending there
     // would reach the wrong drive.
     if (m_context->setSlave(slave) == -1) {
@@ -86,6 +90,22 @@ bool PassThroughTCPClient::selectUnit(int slave)
         return false;
     }
     return true;
+}
+
+void PassThroughTCPClient::noteFailure()
+{
+    const int error = m_context->lastError();
+    const QString text = QString::fromStdString(m_context->errorText());
+    if (error == ETIMEDOUT)
+        setLastFailure(FailureCause::NoAnswer, text);
+    else if (error == RtuTcp::InvalidCrc)
+        setLastFailure(FailureCause::BadCrc, text);
+    else if (error > RtuTcp::ErrorBase && error < RtuTcp::InvalidCrc)
+        setLastFailure(FailureCause::Exception, text, error - RtuTcp::ErrorBase);
+    else if (error >= RtuTcp::InvalidData)
+        setLastFailure(FailureCause::BadReply, text);
+    else
+        setLastFailure(FailureCause::Connection, text);
 }
 
 // Unit 0 is a broadcast: no reply is expected, so its outcome is not a failure.
@@ -106,6 +126,7 @@ int PassThroughTCPClient::write(int slave, int address, int count, const unsigne
         return -1;
     const int result = m_context->writeRegisters(address, count, source);
     if (slave != 0 && result == -1) {
+        noteFailure();
         qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Write error, callback error\n");
         disconnect();
@@ -123,6 +144,7 @@ int PassThroughTCPClient::write(int slave, int address, unsigned short value)
         return -1;
     const int result = m_context->writeRegister(address, value);
     if (slave != 0 && result == -1) {
+        noteFailure();
         qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Write error, callback error\n");
         disconnect();
@@ -143,6 +165,7 @@ int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCou
     const int result = m_context->writeAndReadRegisters(writeAddress, writeCount, source, readAddress,
                                                         readCount, destination);
     if (slave != 0 && result == -1) {
+        noteFailure();
         std::fprintf(stderr, "Write error %s\n", m_context->errorText().c_str());
         disconnect();
     }
@@ -159,6 +182,7 @@ int PassThroughTCPClient::read(int slave, int address, int count, unsigned short
         return -1;
     const int result = m_context->readRegisters(address, count, destination);
     if (slave != 0 && result == -1) {
+        noteFailure();
         qCDebug(lcComm, "pass-through read failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Read region %d error, callback error\n", address >> 8);
         disconnect();

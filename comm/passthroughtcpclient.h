@@ -32,6 +32,7 @@ private:
     bool open(const PassThroughTCPConnectParam &param);
     bool selectUnit(int slave);
     int finish(int slave, int result);
+    void noteFailure();
 
     std::unique_ptr<RtuTcp::Context> m_context;
     std::unique_ptr<PassThroughTCPConnectParam> m_param;

@@ -11,3 +11,10 @@ Wirehub::Wirehub()
 }
 
 Wirehub::~Wirehub() = default;
+
+void Wirehub::setLastFailure(FailureCause cause, const QString &text, int exceptionCode)
+{
+    m_failure = cause;
+    m_failureText = text;
+    m_exceptionCode = exceptionCode;
+}

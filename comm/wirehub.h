@@ -7,6 +7,18 @@
 
 #include <atomic>
 
+// Why the last connect or request of a connection failed, for callers that
+// explain a failure to a person. A Modbus exception keeps its code beside it.
+enum class FailureCause
+{
+    None,
+    NoAnswer, // the response timeout passed without a reply
+    BadCrc, // a reply arrived but its checksum was wrong
+    Exception, // the drive refused the request with a Modbus exception
+    BadReply, // a reply of the wrong length, function, count or unit
+    Connection, // the device or socket could not be opened, or it failed
+};
+
 enum CommunicationType
 {
     TYPE_MODBUS_RTU = 1,
@@ -36,6 +48,12 @@ public:
     bool isBroadcast() const { return m_broadcast.load(); }
     void setBroadcast(bool broadcast) { m_broadcast.store(broadcast); }
 
+    // Set by the device operations in the thread that calls them; read it there.
+    FailureCause lastFailure() const { return m_failure; }
+    int lastExceptionCode() const { return m_exceptionCode; }
+    QString lastFailureText() const { return m_failureText; }
+    void setLastFailure(FailureCause cause, const QString &text, int exceptionCode = 0);
+
 public slots:
     virtual CommunicationType getCommunicationType() = 0;
     virtual bool connect(ConnectParam *param) = 0;
@@ -55,4 +73,7 @@ signals:
 private:
     std::atomic_bool m_connected { false };
     std::atomic_bool m_broadcast { false };
+    FailureCause m_failure = FailureCause::None;
+    int m_exceptionCode = 0;
+    QString m_failureText;
 };

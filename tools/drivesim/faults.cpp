@@ -1,5 +1,6 @@
 #include "faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -18,6 +19,11 @@ bool parseNumber(const std::string &text, long &value)
         return false;
     value = v;
     return true;
+}
+
+bool Faults::garblesCrcOf(int unit) const
+{
+    return badCrc || std::find(badCrcUnits.begin(), badCrcUnits.end(), unit) != badCrcUnits.end();
 }
 
 bool Faults::apply(const std::string &arg, std::string &why)
@@ -57,6 +63,14 @@ bool Faults::apply(const std::string &arg, std::string &why)
         if (!expect(0))
             return false;
         noReply = true;
+    } else if (name == "badcrc" && args.size() == 1) {
+        if (!expect(1))
+            return false;
+        if (args[0] < 1 || args[0] > 247) {
+            why = "unit id out of range";
+            return false;
+        }
+        badCrcUnits.push_back(static_cast<int>(args[0]));
     } else if (name == "badcrc") {
         if (!expect(0))
             return false;

@@ -19,6 +19,7 @@ struct Faults
 {
     bool noReply = false;
     bool badCrc = false;
+    std::vector<int> badCrcUnits; // only these units' RTU replies carry a wrong CRC
     bool badLength = false;
     int wrongUnit = -1; // reply from this unit id instead of the requested one
     int closeAfter = -1; // close a connection after this many requests
@@ -28,6 +29,7 @@ struct Faults
 
     // Applies "none", "noreply", "exception 2 0x0600 0x0610"... Returns false with why on error.
     bool apply(const std::string &arg, std::string &why);
+    bool garblesCrcOf(int unit) const;
     // The exception code for a request touching from..from+count-1, or 0.
     int exceptionFor(int from, int count) const;
 };

@@ -177,6 +177,31 @@ struct Server::Conn
     int keptSlave = -1; // our own hold on a pseudo-terminal's far end
 };
 
+// "1,3,5-7" into its unit ids, each 1..247, without repeats.
+bool parseUnitIds(const std::string &text, std::vector<int> &ids)
+{
+    ids.clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto dash = item.find('-');
+        long first = 0, last = 0;
+        if (!parseNumber(item.substr(0, dash), first))
+            return false;
+        last = first;
+        if (dash != std::string::npos && !parseNumber(item.substr(dash + 1), last))
+            return false;
+        if (first < 1 || last > 247 || first > last)
+            return false;
+        for (long id = first; id <= last; ++id) {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                return false;
+            ids.push_back(static_cast<int>(id));
+        }
+    }
+    return !ids.empty();
+}
+
 bool parseOptions(const std::vector<std::string> &args, Options &o, std::string &why)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -220,6 +245,13 @@ bool parseOptions(const std::vector<std::string> &args, Options &o, std::string 
         } else if (a == "--first-unit") {
             if (!number(o.firstUnit, 1, 247))
                 return false;
+        } else if (a == "--unit-ids") {
+            if (!value(text))
+                return false;
+            if (!parseUnitIds(text, o.unitIds)) {
+                why = a + ": bad list " + text;
+                return false;
+            }
         } else if (a == "--store") {
             if (!value(o.store))
                 return false;
@@ -258,10 +290,17 @@ bool parseOptions(const std::vector<std::string> &args, Options &o, std::string 
             return false;
         }
     }
+    if (!o.unitIds.empty()) {
+        o.units = static_cast<int>(o.unitIds.size());
+        o.firstUnit = o.unitIds.front();
+        return true;
+    }
     if (o.firstUnit + o.units - 1 > 247) {
         why = "unit ids past 247";
         return false;
     }
+    for (int i = 0; i < o.units; ++i)
+        o.unitIds.push_back(o.firstUnit + i);
     return true;
 }
 
@@ -272,9 +311,13 @@ Server::Server(Options options)
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);
     };
-    for (int i = 0; i < opts.units; ++i) {
+    if (opts.unitIds.empty()) {
+        for (int i = 0; i < opts.units; ++i)
+            opts.unitIds.push_back(opts.firstUnit + i);
+    }
+    for (int id : opts.unitIds) {
         models.push_back(std::make_unique<DriveModel>());
-        models.back()->setReg(RegisterMap::ConfigSlaveId, static_cast<std::uint16_t>(opts.firstUnit + i));
+        models.back()->setReg(RegisterMap::ConfigSlaveId, static_cast<std::uint16_t>(id));
     }
 }
 
@@ -300,10 +343,10 @@ Server::~Server()
 
 DriveModel *Server::unit(int id)
 {
-    const int index = id - opts.firstUnit;
-    if (index < 0 || index >= static_cast<int>(models.size()))
+    const auto found = std::find(opts.unitIds.begin(), opts.unitIds.end(), id);
+    if (found == opts.unitIds.end())
         return nullptr;
-    return models[static_cast<std::size_t>(index)].get();
+    return models[static_cast<std::size_t>(found - opts.unitIds.begin())].get();
 }
 
 Server::Conn *Server::addConn(int fd, int kind)
@@ -884,8 +927,8 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     }
     logRequest(conn->name, fc, logAddress, logCount, unitId,
                code == 0 ? "ok" : "exception " + std::to_string(code));
-    const bool plain = !faults.badLength && !faults.badCrc && faults.delayMs == 0 && faults.trickleMs == 0
-        && conn->wbuf.empty() && conn->pending.empty();
+    const bool plain = !faults.badLength && !faults.garblesCrcOf(unitId) && faults.delayMs == 0
+        && faults.trickleMs == 0 && conn->wbuf.empty() && conn->pending.empty();
     if (plain && (conn->kind == ModbusTcp || conn->kind == Rtu)) {
         // Nothing to alter or hold back: libmodbus writes the reply straight to the peer.
         modbus_t *ctx = framing == Framing::Tcp ? tcpReplyCtx : rtuReplyCtx;
@@ -969,7 +1012,7 @@ void Server::sendReply(Conn *conn, Framing framing, std::string reply)
             reply += static_cast<char>(crc >> 8);
         }
     }
-    if (faults.badCrc && framing == Framing::Rtu)
+    if (framing == Framing::Rtu && faults.garblesCrcOf(static_cast<std::uint8_t>(reply.front())))
         reply.back() = static_cast<char>(reply.back() ^ 0xFF);
 
     const std::int64_t due = nowMs() + faults.delayMs;
@@ -1003,7 +1046,7 @@ void Server::afterWrite(DriveModel &model)
         for (std::size_t i = 0; i < models.size(); ++i) {
             if (models[i].get() == &model) {
                 // Reload what power-off storage kept, as a real restart would.
-                const int unitId = opts.firstUnit + static_cast<int>(i);
+                const int unitId = opts.unitIds[i];
                 std::ifstream in(opts.store);
                 std::string line;
                 int current = -1;
@@ -1033,7 +1076,7 @@ void Server::saveStore()
         std::ofstream out(temporary, std::ios::trunc);
         out << "# drivesim power-off storage\n";
         for (std::size_t i = 0; i < models.size(); ++i) {
-            out << "unit " << (opts.firstUnit + static_cast<int>(i)) << "\n";
+            out << "unit " << opts.unitIds[i] << "\n";
             for (const auto &[address, value] : models[i]->storedRegisters())
                 out << hex4(address) << " " << value << "\n";
         }

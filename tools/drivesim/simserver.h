@@ -33,6 +33,9 @@ struct Options
     std::vector<std::string> gateway; // [HOST:]PORT
     int units = 1;
     int firstUnit = 1;
+    // Drives on exactly these unit ids (--unit-ids 1,3,5-7); when empty,
+    // parseOptions fills it from units and firstUnit.
+    std::vector<int> unitIds;
     std::string store;
     int tickMs = 10;
     int controlPort = -1; // -1: no control port

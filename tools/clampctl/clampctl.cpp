@@ -1,0 +1,489 @@
+#include "clampctl.h"
+
+#include "cliargs.h"
+#include "console.h"
+#include "drivelink.h"
+#include "driveops.h"
+#include "exitcodes.h"
+#include "linescanner.h"
+#include "registermap.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <iterator>
+
+namespace {
+
+const char exitCodeHelp[] = "Exit status:\n"
+                            "  0  done\n"
+                            "  1  a drive did not answer, refused a request or answered garbled,\n"
+                            "     or the link could not be opened (with --units: any unit)\n"
+                            "  2  the command line is wrong\n"
+                            "  3  a value is out of range or not writable; nothing was written\n"
+                            "  4  a file cannot be read, parsed or written\n"
+                            "  5  written, but the read-back differs\n";
+
+QString hex(int value)
+{
+    return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+ClampCtl::ClampCtl() = default;
+ClampCtl::~ClampCtl() = default;
+
+const QList<ClampCtl::Command> &ClampCtl::commands()
+{
+    static const QList<Command> list = {
+        { QStringLiteral("scan"), QString(),
+          QStringLiteral("find the drives on a serial line, a gateway or TCP hosts"),
+          QStringLiteral("Asks every unit id of --units (default 1-247) for one register with a short\n"
+                         "timeout (--timeout, default 50 ms), at every baud rate of --bauds on a\n"
+                         "serial line (default all the drive offers), or on every --tcp/--rtu-tcp\n"
+                         "host given. Each unit that answers is asked for its identity. A unit whose\n"
+                         "answer is garbled (bad CRC) is skipped with a note.\n\n"
+                         "Examples:\n"
+                         "  clampctl scan --rtu /dev/ttyUSB0 --bauds 19200,115200\n"
+                         "  clampctl scan --rtu /dev/ttyUSB0 --bauds 115200 --units 1-16 --timeout 30\n"
+                         "  clampctl scan --tcp 192.168.1.20 --tcp 192.168.1.21 --units 1-4 --json\n"),
+          0, 0 },
+        { QStringLiteral("info"), QString(),
+          QStringLiteral("identity, versions and serial settings of a drive"),
+          QStringLiteral("Examples:\n"
+                         "  clampctl info --tcp 192.168.1.20\n"
+                         "  clampctl info --rtu /dev/ttyUSB0 --baud 19200 --units 1-8\n"),
+          0, 0 },
+        { QStringLiteral("status"), QString(), QStringLiteral("live status with the alarms by name"),
+          QStringLiteral("Examples:\n"
+                         "  clampctl status --tcp 192.168.1.20\n"
+                         "  clampctl status --rtu-tcp 192.168.1.30:4001 --units 1-8 --json\n"),
+          0, 0 },
+        { QStringLiteral("read"), QStringLiteral("ADDR [COUNT]"), QStringLiteral("read holding registers"),
+          QStringLiteral("ADDR in hex (0x0600) or decimal; COUNT defaults to 1. Each register is\n"
+                         "shown unsigned, signed and in hex.\n\n"
+                         "Examples:\n"
+                         "  clampctl read 0x0600 32 --tcp 192.168.1.20\n"
+                         "  clampctl read 0x0801 3 --rtu /dev/ttyUSB0 --unit 3 --json\n"),
+          1, 2 },
+        { QStringLiteral("write"), QStringLiteral("ADDR VALUE..."),
+          QStringLiteral("write holding registers, checked against the parameter table"),
+          QStringLiteral("Writes the values from ADDR on as one block and reads them back. Values in\n"
+                         "decimal (negative allowed) or hex. Each register must be a writable\n"
+                         "parameter and each value within its range; --raw skips these checks\n"
+                         "(the drive still refuses what it does not take).\n\n"
+                         "Examples:\n"
+                         "  clampctl write 0x0200 120 --tcp 192.168.1.20\n"
+                         "  clampctl write 0x0404 0xFFFF 0xFE0C 0 2000 --rtu /dev/ttyUSB0 --units 1-8\n"
+                         "  clampctl write 0x2001 1 --raw --tcp 192.168.1.20\n"),
+          2, -1 },
+    };
+    return list;
+}
+
+QString ClampCtl::generalHelp()
+{
+    QString text
+        = QStringLiteral("Usage: clampctl COMMAND [options]\n\n"
+                         "Reads, sets, backs up and updates gripper drives from the command line.\n\n"
+                         "Commands:\n");
+    for (const Command &command : commands())
+        text += QStringLiteral("  %1 %2\n").arg(command.name, -8).arg(command.summary);
+    text += QStringLiteral(
+        "\nConnection (one of):\n"
+        "  --tcp HOST[:PORT]       Modbus TCP (port 502 unless given)\n"
+        "  --rtu-tcp HOST[:PORT]   RTU frames through a serial-to-Ethernet gateway\n"
+        "  --rtu DEVICE            Modbus RTU on a serial device, with --baud N (115200),\n"
+        "                          --parity N|E|O, --data-bits, --stop-bits\n"
+        "  --unit ID               the drive's unit id (1)\n"
+        "  --units LIST            the same action on each unit in turn (1-8 or 1,3,5), then a summary;\n"
+        "                          --stop-on-error ends at the first unit that fails\n"
+        "  --timeout MS            response timeout (RTU 1000, TCP 3000)\n"
+        "  --json                  machine-readable output\n"
+        "  --verbose               show the libraries' own diagnostics\n\n"
+        "clampctl COMMAND --help shows the command's options and examples.\n\n");
+    text += QLatin1String(exitCodeHelp);
+    return text;
+}
+
+void ClampCtl::addOptions(const QString &command)
+{
+    m_parser.addHelpOption();
+    m_parser.addOptions({
+        { QStringLiteral("tcp"), QStringLiteral("Modbus TCP to HOST[:PORT] (port 502 unless given)."),
+          QStringLiteral("host") },
+        { QStringLiteral("rtu-tcp"), QStringLiteral("RTU frames through the gateway at HOST[:PORT]."),
+          QStringLiteral("host") },
+        { QStringLiteral("rtu"), QStringLiteral("Modbus RTU on the serial DEVICE."),
+          QStringLiteral("device") },
+        { QStringLiteral("baud"), QStringLiteral("Baud rate of --rtu (115200)."), QStringLiteral("rate") },
+        { QStringLiteral("parity"), QStringLiteral("Parity of --rtu: N, E or O (N)."),
+          QStringLiteral("parity") },
+        { QStringLiteral("data-bits"), QStringLiteral("Data bits of --rtu (8)."), QStringLiteral("bits") },
+        { QStringLiteral("stop-bits"), QStringLiteral("Stop bits of --rtu (1)."), QStringLiteral("bits") },
+        { QStringLiteral("unit"), QStringLiteral("Unit id of the drive (1)."), QStringLiteral("id") },
+        { QStringLiteral("units"), QStringLiteral("Each unit of LIST in turn (1-8 or 1,3,5)."),
+          QStringLiteral("list") },
+        { QStringLiteral("stop-on-error"),
+          QStringLiteral("With --units: stop at the first unit that fails.") },
+        { QStringLiteral("timeout"), QStringLiteral("Response timeout in ms."), QStringLiteral("ms") },
+        { QStringLiteral("json"), QStringLiteral("Machine-readable output.") },
+        { QStringLiteral("verbose"), QStringLiteral("Show the libraries' own diagnostics.") },
+    });
+    if (command == QLatin1String("scan"))
+        m_parser.addOption({ QStringLiteral("bauds"), QStringLiteral("Baud rates to try on --rtu (all)."),
+                             QStringLiteral("list") });
+    if (command == QLatin1String("write"))
+        m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
+}
+
+QString ClampCtl::commandHelp(const Command &command)
+{
+    m_parser.setApplicationDescription(command.summary);
+    QString text = m_parser.helpText();
+    text.replace(QStringLiteral("[options]"),
+                 QStringLiteral("%1 [options] %2").arg(command.name, command.syntax).trimmed());
+    return text + QLatin1Char('\n') + command.details + QLatin1Char('\n') + QLatin1String(exitCodeHelp);
+}
+
+int ClampCtl::usage(const QString &why)
+{
+    m_console->err(QStringLiteral("clampctl: %1").arg(why));
+    m_console->err(QStringLiteral("Try 'clampctl %1--help'.")
+                       .arg(m_command.isEmpty() ? QString() : m_command + QLatin1Char(' ')));
+    return ExitCode::Usage;
+}
+
+bool ClampCtl::readLinkOptions(QString &why)
+{
+    const QStringList tcp = m_parser.values(QStringLiteral("tcp"));
+    const QStringList gateway = m_parser.values(QStringLiteral("rtu-tcp"));
+    const QStringList rtu = m_parser.values(QStringLiteral("rtu"));
+    const int kinds = int(!tcp.isEmpty()) + int(!gateway.isEmpty()) + int(!rtu.isEmpty());
+    if (kinds == 0) {
+        why = QStringLiteral("no connection given: --tcp HOST, --rtu-tcp HOST or --rtu DEVICE");
+        return false;
+    }
+    if (kinds > 1) {
+        why = QStringLiteral("give one kind of connection: --tcp, --rtu-tcp or --rtu");
+        return false;
+    }
+    if (rtu.size() > 1 || ((tcp.size() > 1 || gateway.size() > 1) && m_command != QLatin1String("scan"))) {
+        why = QStringLiteral("only scan takes more than one host or device");
+        return false;
+    }
+    const auto number = [&](const QString &name, int low, int high, int &out) {
+        if (!m_parser.isSet(name))
+            return true;
+        long long value = 0;
+        if (!CliArgs::parseNumber(m_parser.value(name), value) || value < low || value > high) {
+            why = QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(low).arg(high);
+            return false;
+        }
+        out = int(value);
+        return true;
+    };
+    if (!number(QStringLiteral("baud"), 50, 4000000, m_link.baud)
+        || !number(QStringLiteral("data-bits"), 5, 8, m_link.dataBits)
+        || !number(QStringLiteral("stop-bits"), 1, 2, m_link.stopBits)
+        || !number(QStringLiteral("timeout"), 1, 600000, m_link.timeoutMs))
+        return false;
+    if (m_parser.isSet(QStringLiteral("parity"))) {
+        const QString parity = m_parser.value(QStringLiteral("parity")).toUpper();
+        if (parity != QLatin1String("N") && parity != QLatin1String("E") && parity != QLatin1String("O")) {
+            why = QStringLiteral("--parity takes N, E or O");
+            return false;
+        }
+        m_link.parity = parity.at(0);
+    }
+    if (!rtu.isEmpty()) {
+        m_link.kind = LinkSettings::Serial;
+        m_link.device = rtu.first();
+        m_scanLines = { m_link };
+        return true;
+    }
+    m_link.kind = tcp.isEmpty() ? LinkSettings::Gateway : LinkSettings::Tcp;
+    for (const QString &host : tcp.isEmpty() ? gateway : tcp) {
+        LinkSettings line = m_link;
+        if (!line.setHostPort(host)) {
+            why = QStringLiteral("'%1' is not HOST or HOST:PORT").arg(host);
+            return false;
+        }
+        m_scanLines.append(line);
+    }
+    m_link = m_scanLines.first();
+    return true;
+}
+
+bool ClampCtl::readUnitOptions(QString &why)
+{
+    const bool scan = m_command == QLatin1String("scan");
+    if (m_parser.isSet(QStringLiteral("unit")) && m_parser.isSet(QStringLiteral("units"))) {
+        why = QStringLiteral("give --unit or --units, not both");
+        return false;
+    }
+    if (m_parser.isSet(QStringLiteral("units"))) {
+        m_unitList = true;
+        return CliArgs::parseUnitList(m_parser.value(QStringLiteral("units")), m_units, why);
+    }
+    if (m_parser.isSet(QStringLiteral("unit"))) {
+        if (!CliArgs::parseUnitList(m_parser.value(QStringLiteral("unit")), m_units, why)
+            || m_units.size() != 1) {
+            why = QStringLiteral("--unit takes one unit id from 1 to 247");
+            return false;
+        }
+        return true;
+    }
+    if (scan) {
+        for (int id = 1; id <= 247; ++id)
+            m_units.append(id);
+    } else {
+        m_units = { 1 };
+    }
+    return true;
+}
+
+int ClampCtl::run(const QStringList &arguments)
+{
+    const QStringList rest = arguments.mid(1);
+    m_command = rest.isEmpty() ? QString() : rest.first();
+    const bool verbose = rest.contains(QStringLiteral("--verbose"));
+    m_console = std::make_unique<Console>(verbose);
+    if (m_command.isEmpty() || m_command == QLatin1String("--help") || m_command == QLatin1String("-h")
+        || m_command == QLatin1String("help")) {
+        m_console->out(generalHelp().trimmed());
+        return m_command.isEmpty() ? ExitCode::Usage : ExitCode::Ok;
+    }
+    const Command *command = nullptr;
+    for (const Command &each : commands()) {
+        if (each.name == m_command)
+            command = &each;
+    }
+    if (!command) {
+        const QString name = m_command;
+        m_command.clear();
+        return usage(QStringLiteral("'%1' is not a command").arg(name));
+    }
+    addOptions(m_command);
+    if (!m_parser.parse(arguments.mid(0, 1) + rest.mid(1)))
+        return usage(m_parser.errorText());
+    if (m_parser.isSet(QStringLiteral("help"))) {
+        m_console->out(commandHelp(*command).trimmed());
+        return ExitCode::Ok;
+    }
+    m_json = m_parser.isSet(QStringLiteral("json"));
+    m_args = m_parser.positionalArguments();
+    if (m_args.size() < command->minArgs || (command->maxArgs >= 0 && m_args.size() > command->maxArgs))
+        return usage(QStringLiteral("%1 takes %2")
+                         .arg(m_command,
+                              command->syntax.isEmpty() ? QStringLiteral("no arguments") : command->syntax));
+    QString why;
+    if (!readLinkOptions(why) || !readUnitOptions(why))
+        return usage(why);
+    if (m_command == QLatin1String("scan"))
+        return runScan();
+    int status = ExitCode::Ok;
+    const auto action = unitAction(why, status);
+    if (!action)
+        return status == ExitCode::Usage ? usage(why)
+                                         : (m_console->err(QStringLiteral("clampctl: ") + why), status);
+    return forEachUnit(action);
+}
+
+std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, int &status)
+{
+    status = ExitCode::Usage;
+    if (m_command == QLatin1String("info"))
+        return DriveOps::info;
+    if (m_command == QLatin1String("status"))
+        return DriveOps::status;
+    long long address = 0;
+    if (!CliArgs::parseNumber(m_args.first(), address) || address < 0 || address > 0xFFFF) {
+        why = QStringLiteral("'%1' is not a register address (0x0000 to 0xFFFF)").arg(m_args.first());
+        return nullptr;
+    }
+    if (m_command == QLatin1String("read")) {
+        long long count = 1;
+        if (m_args.size() > 1
+            && (!CliArgs::parseNumber(m_args.at(1), count) || count < 1 || address + count > 0x10000)) {
+            why = QStringLiteral("'%1' is not a register count that fits from %2")
+                      .arg(m_args.at(1), hex(int(address)));
+            return nullptr;
+        }
+        return [address, count](DriveLink &link, int unit) {
+            return DriveOps::read(link, unit, int(address), int(count));
+        };
+    }
+    QVector<quint16> values;
+    for (const QString &text : m_args.mid(1)) {
+        long long value = 0;
+        if (!CliArgs::parseNumber(text, value) || value < -32768 || value > 65535) {
+            why = QStringLiteral("'%1' is not a register value (-32768 to 65535)").arg(text);
+            return nullptr;
+        }
+        values.append(quint16(value));
+    }
+    if (address + values.size() > 0x10000) {
+        why = QStringLiteral("%1 values do not fit from %2").arg(values.size()).arg(hex(int(address)));
+        return nullptr;
+    }
+    return [address, values](DriveLink &link, int unit) {
+        return DriveOps::write(link, unit, int(address), values);
+    };
+}
+
+int ClampCtl::forEachUnit(const std::function<UnitResult(DriveLink &, int)> &action)
+{
+    DriveLink link(m_link);
+    const bool stopOnError = m_parser.isSet(QStringLiteral("stop-on-error"));
+    int status = ExitCode::Ok;
+    QJsonArray unitsJson;
+    QStringList summary;
+    int failed = 0;
+    for (int i = 0; i < m_units.size(); ++i) {
+        const int unit = m_units.at(i);
+        QElapsedTimer clock;
+        clock.start();
+        const UnitResult result = action(link, unit);
+        const qint64 ms = clock.elapsed();
+        if (!result.ok()) {
+            ++failed;
+            if (status == ExitCode::Ok)
+                status = result.exitCode;
+        }
+        QJsonObject entry = result.data;
+        entry.insert(QStringLiteral("unit"), unit);
+        entry.insert(QStringLiteral("ok"), result.ok());
+        entry.insert(QStringLiteral("exitCode"), result.exitCode);
+        entry.insert(QStringLiteral("timeMs"), ms);
+        if (!result.ok())
+            entry.insert(QStringLiteral("error"), result.error);
+        unitsJson.append(entry);
+        if (!m_json) {
+            if (m_unitList || !result.lines.isEmpty())
+                m_console->out(QStringLiteral("unit %1 %2").arg(unit).arg(m_link.where()));
+            for (const QString &line : result.lines)
+                m_console->out(line);
+            if (!result.ok())
+                m_console->err(QStringLiteral("clampctl: %1").arg(result.error));
+        }
+        summary << QStringLiteral("  %1  %2  %3 ms")
+                       .arg(unit, 4)
+                       .arg(result.ok() ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
+                       .arg(ms, 6)
+                + (result.ok() ? QString() : QStringLiteral("  ") + result.error);
+        if (!result.ok() && stopOnError && i + 1 < m_units.size()) {
+            for (int skipped : m_units.mid(i + 1)) {
+                summary << QStringLiteral("  %1  skipped").arg(skipped, 4);
+                unitsJson.append(QJsonObject { { QStringLiteral("unit"), skipped },
+                                               { QStringLiteral("ok"), false },
+                                               { QStringLiteral("skipped"), true } });
+            }
+            break;
+        }
+    }
+    if (m_json) {
+        const QJsonObject document { { QStringLiteral("command"), m_command },
+                                     { QStringLiteral("exitCode"), status },
+                                     { QStringLiteral("units"), unitsJson } };
+        m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    } else if (m_unitList) {
+        m_console->out(QStringLiteral("\nunit  result    time"));
+        for (const QString &line : summary)
+            m_console->out(line);
+        m_console->out(
+            QStringLiteral("%1 of %2 units done").arg(m_units.size() - failed).arg(m_units.size()));
+    }
+    return status;
+}
+
+int ClampCtl::runScan()
+{
+    QList<LinkSettings> lines = m_scanLines;
+    if (m_link.kind == LinkSettings::Serial) {
+        QList<int> bauds;
+        QString why;
+        if (m_parser.isSet(QStringLiteral("bauds"))) {
+            if (!CliArgs::parseBaudList(m_parser.value(QStringLiteral("bauds")), bauds, why))
+                return usage(why);
+        } else if (m_parser.isSet(QStringLiteral("baud"))) {
+            bauds = { m_link.baud };
+        } else {
+            bauds = QList<int>(std::begin(RegisterMap::BaudRates), std::end(RegisterMap::BaudRates));
+        }
+        lines.clear();
+        for (int baud : bauds) {
+            LinkSettings line = m_link;
+            line.baud = baud;
+            line.timeoutMs = 0;
+            lines.append(line);
+        }
+    } else {
+        for (LinkSettings &line : lines)
+            line.timeoutMs = 0;
+    }
+    const int probeTimeoutMs = m_link.timeoutMs > 0 ? m_link.timeoutMs : 50;
+    LineScanner scanner(lines, m_units, probeTimeoutMs);
+    scanner.progress = [this](int done, int total) {
+        m_console->progress(QStringLiteral("scanning"), done, total);
+    };
+    const bool complete = scanner.run();
+    m_console->endProgress();
+
+    QJsonArray found;
+    for (const LineScanner::Found &hit : scanner.found()) {
+        QJsonObject entry = hit.identity;
+        entry.insert(QStringLiteral("unit"), hit.unit);
+        entry.insert(QStringLiteral("endpoint"), hit.endpoint);
+        if (hit.baud)
+            entry.insert(QStringLiteral("baud"), hit.baud);
+        found.append(entry);
+    }
+    QJsonArray skipped;
+    for (const LineScanner::Note &note : scanner.notes())
+        skipped.append(
+            QJsonObject { { QStringLiteral("unit"), note.unit }, { QStringLiteral("note"), note.why } });
+    const int status = complete ? ExitCode::Ok : ExitCode::DriveFailed;
+    if (m_json) {
+        QJsonObject document { { QStringLiteral("command"), m_command },
+                               { QStringLiteral("exitCode"), status },
+                               { QStringLiteral("found"), found },
+                               { QStringLiteral("skipped"), skipped },
+                               { QStringLiteral("asked"), scanner.asked() },
+                               { QStringLiteral("sweepMs"), scanner.elapsedMs() },
+                               { QStringLiteral("probeTimeoutMs"), probeTimeoutMs } };
+        if (!complete)
+            document.insert(QStringLiteral("error"), scanner.error());
+        m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    } else {
+        if (!scanner.found().isEmpty())
+            m_console->out(QStringLiteral(
+                "unit  baud    model                 product id                        driver  hardware"));
+        for (const LineScanner::Found &hit : scanner.found()) {
+            m_console->out(QStringLiteral("%1  %2  %3 %4  %5  %6")
+                               .arg(hit.unit, 4)
+                               .arg(hit.baud ? QString::number(hit.baud) : hit.endpoint, -6)
+                               .arg(hit.identity.value(QStringLiteral("model")).toString(), -21)
+                               .arg(hit.identity.value(QStringLiteral("productId")).toString(), -32)
+                               .arg(hit.identity.value(QStringLiteral("driverVersion")).toString(), -6)
+                               .arg(hit.identity.value(QStringLiteral("hardwareVersion")).toString()));
+        }
+        for (const LineScanner::Note &note : scanner.notes())
+            m_console->out(QStringLiteral("unit %1 skipped: %2").arg(note.unit).arg(note.why));
+        m_console->out(QStringLiteral("%1 drive(s) found; asked %2 unit(s) on %3 line(s) in %4 s")
+                           .arg(scanner.found().size())
+                           .arg(scanner.asked())
+                           .arg(lines.size())
+                           .arg(scanner.elapsedMs() / 1000.0, 0, 'f', 1));
+        if (!complete)
+            m_console->err(QStringLiteral("clampctl: %1").arg(scanner.error()));
+    }
+    return status;
+}
+
+int ClampCtl::runFlash()
+{
+    return ExitCode::Usage;
+}
