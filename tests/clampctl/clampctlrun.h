@@ -1,0 +1,35 @@
+#pragma once
+
+// Runs the clampctl program as a process and keeps what it printed.
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+struct ClampCtlRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+
+    static ClampCtlRun start(const QStringList &args, int timeoutMs = 30000)
+    {
+        QProcess process;
+        process.start(QDir(qEnvironmentVariable("CLAMPDESK_BIN_DIR")).filePath(QStringLiteral("clampctl")),
+                      args);
+        ClampCtlRun run;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+};

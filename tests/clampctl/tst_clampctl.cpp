@@ -1,0 +1,234 @@
+#include "clampctlrun.h"
+#include "simdrive.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+// One simulated drive with units 1, 3 and 4 on TCP, a gateway and a pty;
+// unit 4 answers RTU requests with a wrong CRC, unit 2 is not there.
+class TestClampCtl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void scanFindsAnsweringUnits();
+    void failuresInPlainWords_data();
+    void failuresInPlainWords();
+    void unitListSummary();
+    void stopOnError();
+    void readWrite();
+    void statusNamesAlarms();
+    void helpPerCommand_data();
+    void helpPerCommand();
+
+private:
+    QStringList expand(const QStringList &args) const;
+    QStringList tcp() const
+    {
+        return { QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim->tcpPort()) };
+    }
+
+    std::unique_ptr<SimDrive> sim;
+};
+
+void TestClampCtl::initTestCase()
+{
+    sim = std::make_unique<SimDrive>(QStringList { "--tcp", "0", "--gateway", "0", "--rtu", "pty",
+                                                   "--unit-ids", "1,3,4", "--fault", "badcrc 4" });
+    QVERIFY(sim->start());
+}
+
+void TestClampCtl::cleanupTestCase()
+{
+    sim.reset();
+}
+
+QStringList TestClampCtl::expand(const QStringList &args) const
+{
+    QStringList out;
+    for (QString arg : args) {
+        arg.replace(QLatin1String("{tcp}"), QString::number(sim->tcpPort()));
+        arg.replace(QLatin1String("{gw}"), QString::number(sim->gatewayPort()));
+        arg.replace(QLatin1String("{pty}"), sim->rtuPath());
+        out << arg;
+    }
+    return out;
+}
+
+void TestClampCtl::scanFindsAnsweringUnits()
+{
+    const ClampCtlRun run = ClampCtlRun::start(expand(
+        { "scan", "--rtu", "{pty}", "--bauds", "115200", "--units", "1-6", "--timeout", "40", "--json" }));
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject result = run.json();
+    QList<int> found;
+    for (const QJsonValue &hit : result.value("found").toArray()) {
+        found << hit.toObject().value("unit").toInt();
+        QCOMPARE(hit.toObject().value("baud").toInt(), 115200);
+        QVERIFY(!hit.toObject().value("productId").toString().isEmpty());
+    }
+    QCOMPARE(found, (QList<int> { 1, 3 }));
+    const QJsonArray skipped = result.value("skipped").toArray();
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(skipped.at(0).toObject().value("unit").toInt(), 4);
+    QVERIFY(skipped.at(0).toObject().value("note").toString().contains("bad CRC"));
+    QCOMPARE(result.value("asked").toInt(), 6);
+    QVERIFY(result.value("sweepMs").toInt() > 0);
+
+    // Piped, the words carry no progress bar.
+    const ClampCtlRun words = ClampCtlRun::start(
+        expand({ "scan", "--rtu", "{pty}", "--bauds", "115200", "--units", "3-4", "--timeout", "40" }));
+    QCOMPARE(words.exitCode, 0);
+    QVERIFY(words.out.contains("unit 4 skipped: garbled reply"));
+    QVERIFY(words.out.contains("1 drive(s) found; asked 2 unit(s) on 1 line(s)"));
+    QVERIFY(!words.err.contains('\r'));
+}
+
+void TestClampCtl::failuresInPlainWords_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no listener") << QStringList { "status", "--tcp", "127.0.0.1:1" } << 1
+                                 << "cannot connect to 127.0.0.1:1: Connection refused";
+    QTest::newRow("no serial device") << QStringList { "info", "--rtu", "/dev/no-such-line" } << 1
+                                      << "cannot open /dev/no-such-line: No such file or directory";
+    QTest::newRow("rtu, unit not there")
+        << QStringList { "status", "--rtu", "{pty}", "--unit", "9", "--timeout", "100" } << 1
+        << "no answer from unit 9 at 115200 baud on {pty} after 100 ms";
+    QTest::newRow("gateway, unit not there")
+        << QStringList { "status", "--rtu-tcp", "127.0.0.1:{gw}", "--unit", "9", "--timeout", "100" } << 1
+        << "no answer from unit 9 behind the gateway 127.0.0.1:{gw} after 100 ms";
+    QTest::newRow("rtu, garbled unit") << QStringList { "status", "--rtu", "{pty}", "--unit", "4" } << 1
+                                       << "garbled reply from unit 4 at 115200 baud on {pty} (bad CRC)";
+    QTest::newRow("gateway, garbled unit")
+        << QStringList { "status", "--rtu-tcp", "127.0.0.1:{gw}", "--unit", "4" } << 1
+        << "garbled reply from unit 4 behind the gateway 127.0.0.1:{gw} (bad CRC)";
+    QTest::newRow("tcp, register not there")
+        << QStringList { "read", "0x0900", "--tcp", "127.0.0.1:{tcp}" } << 1
+        << "unit 1 at 127.0.0.1:{tcp} refused registers 0x0900: Illegal data address";
+    QTest::newRow("gateway, register not there")
+        << QStringList { "read", "0x0900", "2", "--rtu-tcp", "127.0.0.1:{gw}" } << 1
+        << "refused registers 0x0900..0x0901: Illegal data address";
+    QTest::newRow("no connection") << QStringList { "status" } << 2 << "no connection given";
+    QTest::newRow("two connections") << QStringList { "status", "--tcp", "127.0.0.1", "--rtu", "{pty}" } << 2
+                                     << "give one kind of connection";
+    QTest::newRow("address too big") << QStringList { "read", "0x10000", "--tcp", "127.0.0.1:{tcp}" } << 2
+                                     << "'0x10000' is not a register address";
+    QTest::newRow("count past the end")
+        << QStringList { "read", "0xFFFF", "2", "--tcp", "127.0.0.1:{tcp}" } << 2 << "not a register count";
+    QTest::newRow("value too big") << QStringList { "write", "0x0200", "65536", "--tcp", "127.0.0.1:{tcp}" }
+                                   << 2 << "'65536' is not a register value";
+    QTest::newRow("unknown command") << QStringList { "erase", "--tcp", "127.0.0.1" } << 2
+                                     << "'erase' is not a command";
+    QTest::newRow("unit and units") << QStringList { "status", "--tcp",   "127.0.0.1", "--unit",
+                                                     "1",      "--units", "1-2" }
+                                    << 2 << "give --unit or --units";
+}
+
+void TestClampCtl::failuresInPlainWords()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const ClampCtlRun run = ClampCtlRun::start(expand(args));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(expand({ message }).first().toUtf8()), run.err.constData());
+    // The libraries' own diagnostics stay out of the way.
+    QVERIFY2(!run.err.contains("Read error") && !run.err.contains("disconnect"), run.err.constData());
+}
+
+void TestClampCtl::unitListSummary()
+{
+    const ClampCtlRun words = ClampCtlRun::start(QStringList { "status", "--units", "1-3" } + tcp());
+    QCOMPARE(words.exitCode, 1);
+    QVERIFY(words.out.contains("   1  done"));
+    QVERIFY(words.out.contains("   2  FAILED"));
+    QVERIFY(words.out.contains("   3  done"));
+    QVERIFY(words.out.contains("2 of 3 units done"));
+
+    const ClampCtlRun json = ClampCtlRun::start(QStringList { "status", "--units", "1-3", "--json" } + tcp());
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject result = json.json();
+    QCOMPARE(result.value("exitCode").toInt(), 1);
+    const QJsonArray units = result.value("units").toArray();
+    QCOMPARE(units.size(), 3);
+    QCOMPARE(units.at(0).toObject().value("ok").toBool(), true);
+    QCOMPARE(units.at(1).toObject().value("ok").toBool(), false);
+    QVERIFY(units.at(1).toObject().value("error").toString().contains("unit 2"));
+    QCOMPARE(units.at(2).toObject().value("ok").toBool(), true);
+    QVERIFY(units.at(2).toObject().contains("alarms"));
+}
+
+void TestClampCtl::stopOnError()
+{
+    const ClampCtlRun run
+        = ClampCtlRun::start(QStringList { "status", "--units", "2,3", "--stop-on-error", "--json" } + tcp());
+    QCOMPARE(run.exitCode, 1);
+    const QJsonArray units = run.json().value("units").toArray();
+    QCOMPARE(units.size(), 2);
+    QCOMPARE(units.at(1).toObject().value("skipped").toBool(), true);
+}
+
+void TestClampCtl::readWrite()
+{
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun write = ClampCtlRun::start(QStringList { "write", "0x0200", "120", "7" } + tcp());
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(sim->get(0x0200, 2), (QList<int> { 120, 7 }));
+    QCOMPARE(sim->requests().first(), QStringLiteral("10:0x0200:2:1"));
+
+    const ClampCtlRun read = ClampCtlRun::start(QStringList { "read", "512", "2", "--json" } + tcp());
+    QCOMPARE(read.exitCode, 0);
+    const QJsonObject unit = read.json().value("units").toArray().first().toObject();
+    QCOMPARE(unit.value("address").toInt(), 0x0200);
+    QCOMPARE(unit.value("values").toArray(), (QJsonArray { 120, 7 }));
+}
+
+void TestClampCtl::statusNamesAlarms()
+{
+    QVERIFY(sim->ok("set alarm 0x22"));
+    const ClampCtlRun json = ClampCtlRun::start(QStringList { "status", "--json", "--unit", "3" } + tcp());
+    const ClampCtlRun words = ClampCtlRun::start(QStringList { "status" } + tcp());
+    QVERIFY(sim->ok("set alarm 0"));
+    QCOMPARE(ClampCtlRun::start(QStringList { "write", "0x0403", "1", "--raw" } + tcp()).exitCode, 0);
+
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject unit = json.json().value("units").toArray().first().toObject();
+    QCOMPARE(unit.value("unit").toInt(), 3);
+    QCOMPARE(unit.value("alarms").toArray(), (QJsonArray { "locked rotor", "falling" }));
+    QCOMPARE(unit.value("alarmFlags").toInt(), 0x22);
+    QVERIFY(words.out.contains("locked rotor, falling (0x0022)"));
+}
+
+void TestClampCtl::helpPerCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("option");
+    for (const char *command : { "scan", "info", "status", "read", "write" })
+        QTest::newRow(command) << command << "--units";
+    QTest::newRow("scan bauds") << "scan"
+                                << "--bauds";
+    QTest::newRow("write raw") << "write"
+                               << "--raw";
+}
+
+void TestClampCtl::helpPerCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, option);
+    const ClampCtlRun run = ClampCtlRun::start({ command, "--help" });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains(("clampctl " + command).toUtf8()));
+    QVERIFY(run.out.contains(option.toUtf8()));
+    QVERIFY(run.out.contains("Examples:"));
+    QVERIFY(run.out.contains("Exit status:"));
+}
+
+QTEST_GUILESS_MAIN(TestClampCtl)
+#include "tst_clampctl.moc"
