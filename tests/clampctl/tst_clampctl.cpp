@@ -1,7 +1,10 @@
 #include "clampctlrun.h"
 #include "simdrive.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +25,10 @@ private slots:
     void stopOnError();
     void readWrite();
     void statusNamesAlarms();
+    void restoreWritesOnlyWhatDiffers();
+    void restoreDryRunWritesNothing();
+    void restoreFileProblems_data();
+    void restoreFileProblems();
     void helpPerCommand_data();
     void helpPerCommand();
 
@@ -32,7 +39,13 @@ private:
         return { QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim->tcpPort()) };
     }
 
+    // A file of the PID settings and the stroke mapping as the drive holds them, with
+    // the given raw words put in by address.
+    QString writeConfig(const QMap<int, QList<int>> &changed);
+    QStringList writes();
+
     std::unique_ptr<SimDrive> sim;
+    QTemporaryDir dir;
 };
 
 void TestClampCtl::initTestCase()
@@ -206,11 +219,127 @@ void TestClampCtl::statusNamesAlarms()
     QVERIFY(words.out.contains("locked rotor, falling (0x0022)"));
 }
 
+QString TestClampCtl::writeConfig(const QMap<int, QList<int>> &changed)
+{
+    const QList<QPair<QString, int>> pid
+        = { { "P", 0x0200 }, { "I", 0x0201 }, { "D", 0x0202 }, { "Uimax", 0x0205 }, { "Uimin", 0x0206 } };
+    QJsonObject region2;
+    for (const auto &[key, address] : pid) {
+        QList<int> words = changed.value(address, sim->get(address));
+        region2.insert(key, QJsonArray { address, QJsonArray { qint16(words[0]) } });
+    }
+    const QList<int> stroke = changed.value(0x0406, sim->get(0x0406, 2));
+    const QJsonObject region4 { { "Stroke Mapping Max",
+                                  QJsonArray { 0x0406, QJsonArray { stroke[0], stroke[1] } } } };
+    const QString path
+        = dir.filePath(QStringLiteral("config_%1.cfg").arg(QDateTime::currentMSecsSinceEpoch()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(QJsonDocument(QJsonObject { { "Region 2", region2 }, { "Region 4", region4 } }).toJson());
+    return path;
+}
+
+QStringList TestClampCtl::writes()
+{
+    QStringList found;
+    for (const QString &entry : sim->requests()) {
+        if (entry.startsWith(QLatin1String("10:")) || entry.startsWith(QLatin1String("06:")))
+            found << entry;
+    }
+    return found;
+}
+
+void TestClampCtl::restoreWritesOnlyWhatDiffers()
+{
+    const int p = sim->get(0x0200).first();
+    const QString path
+        = writeConfig({ { 0x0200, { p + 5 } }, { 0x0206, { 0xFF38 } }, { 0x0406, { 0x0002, 0x49F0 } } });
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path, "--json" } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(writes(), (QStringList { "10:0x0200:1:1", "10:0x0206:1:1", "10:0x0406:2:1" }));
+    QCOMPARE(sim->get(0x0200).first(), p + 5);
+    QCOMPARE(sim->get(0x0206).first(), 0xFF38);
+    QCOMPARE(sim->get(0x0406, 2), (QList<int> { 0x0002, 0x49F0 }));
+    const QJsonObject unit = run.json().value("units").toArray().first().toObject();
+    QCOMPARE(unit.value("written").toInt(), 3);
+    QCOMPARE(unit.value("differ").toArray().size(), 3);
+    QVERIFY(unit.value("notVerified").toArray().isEmpty());
+
+    // Now the drive holds the file: nothing differs, nothing is written.
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun again = ClampCtlRun::start(QStringList { "restore", path } + tcp());
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.out.contains("0 of 6 settings differ"));
+    QVERIFY(writes().isEmpty());
+}
+
+void TestClampCtl::restoreDryRunWritesNothing()
+{
+    const int d = sim->get(0x0202).first();
+    const QString path = writeConfig({ { 0x0202, { d + 1 } }, { 0x0406, { 0x0001, 0x0000 } } });
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path, "--dry-run" } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->get(0x0202).first(), d);
+    QVERIFY(run.out.contains("2 of 6 settings differ"));
+    QVERIFY(run.out.contains("0x0202"));
+
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun only = ClampCtlRun::start(QStringList { "restore", path, "--only", "D" } + tcp());
+    QCOMPARE(only.exitCode, 0);
+    QCOMPARE(writes(), (QStringList { "10:0x0202:1:1" }));
+}
+
+void TestClampCtl::restoreFileProblems_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing") << QByteArray() << QStringList() << 4 << "No such file";
+    QTest::newRow("not json") << QByteArray("P=3\n") << QStringList() << 4 << "not a configuration file";
+    QTest::newRow("not a region") << QByteArray(R"({"PID": {"P": [512, [3]]}})") << QStringList() << 4
+                                  << "'PID' is not a region";
+    QTest::newRow("words not a list") << QByteArray(R"({"Region 2": {"P": [512, 3]}})") << QStringList() << 4
+                                      << "'P' in 'Region 2' is not [address, [words]]";
+    QTest::newRow("word too big") << QByteArray(R"({"Region 2": {"P": [512, [65536]]}})") << QStringList()
+                                  << 4 << "'P' in 'Region 2'";
+    QTest::newRow("address too big") << QByteArray(R"({"Region 2": {"P": [65536, [1]]}})") << QStringList()
+                                     << 4 << "'P' in 'Region 2'";
+    QTest::newRow("empty") << QByteArray("{}") << QStringList() << 4 << "holds no settings";
+    QTest::newRow("only an unknown key")
+        << QByteArray(R"({"Region 2": {"P": [512, [3]]}})") << QStringList { "--only", "Q" } << 2
+        << "'Q' is not a setting of the file";
+}
+
+void TestClampCtl::restoreFileProblems()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, extra);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString path = dir.filePath(QStringLiteral("%1.cfg").arg(QTest::currentDataTag()));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path } + extra + tcp());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY(sim->requests().isEmpty());
+}
+
 void TestClampCtl::helpPerCommand_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("option");
-    for (const char *command : { "scan", "info", "status", "read", "write" })
+    for (const char *command : { "scan", "info", "status", "read", "write", "restore" })
         QTest::newRow(command) << command << "--units";
     QTest::newRow("scan bauds") << "scan"
                                 << "--bauds";

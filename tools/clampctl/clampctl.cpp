@@ -1,6 +1,7 @@
 #include "clampctl.h"
 
 #include "cliargs.h"
+#include "configrestore.h"
 #include "console.h"
 #include "drivelink.h"
 #include "driveops.h"
@@ -79,6 +80,19 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "  clampctl write 0x0404 0xFFFF 0xFE0C 0 2000 --rtu /dev/ttyUSB0 --units 1-8\n"
                          "  clampctl write 0x2001 1 --raw --tcp 192.168.1.20\n"),
           2, -1 },
+        { QStringLiteral("restore"), QStringLiteral("FILE"),
+          QStringLiteral("put a configuration file into the drive, writing only what differs"),
+          QStringLiteral("Reads the drive, shows each setting that differs from FILE (drive value and\n"
+                         "file value, in units), writes only those, reads them back and verifies.\n"
+                         "A setting the parameter table says is out of range or not writable is\n"
+                         "refused with its key before anything is written (exit status 3).\n"
+                         "--dry-run shows the difference and writes nothing; --only KEY (repeatable)\n"
+                         "restores just those settings. With --units the same file goes into each unit.\n\n"
+                         "Examples:\n"
+                         "  clampctl restore line3.cfg --dry-run --tcp 192.168.1.20\n"
+                         "  clampctl restore line3.cfg --rtu /dev/ttyUSB0 --units 1-50\n"
+                         "  clampctl restore line3.cfg --only P --only I --only D --tcp 192.168.1.20\n"),
+          1, 1 },
     };
     return list;
 }
@@ -135,6 +149,13 @@ void ClampCtl::addOptions(const QString &command)
     if (command == QLatin1String("scan"))
         m_parser.addOption({ QStringLiteral("bauds"), QStringLiteral("Baud rates to try on --rtu (all)."),
                              QStringLiteral("list") });
+    if (command == QLatin1String("restore")) {
+        m_parser.addOption(
+            { QStringLiteral("dry-run"), QStringLiteral("Show the difference, write nothing.") });
+        m_parser.addOption({ QStringLiteral("only"),
+                             QStringLiteral("Restore only the setting KEY (repeatable)."),
+                             QStringLiteral("key") });
+    }
     if (command == QLatin1String("write"))
         m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
 }
@@ -299,6 +320,8 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         return DriveOps::info;
     if (m_command == QLatin1String("status"))
         return DriveOps::status;
+    if (m_command == QLatin1String("restore"))
+        return restoreAction(why, status);
     long long address = 0;
     if (!CliArgs::parseNumber(m_args.first(), address) || address < 0 || address > 0xFFFF) {
         why = QStringLiteral("'%1' is not a register address (0x0000 to 0xFFFF)").arg(m_args.first());
@@ -331,6 +354,29 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
     }
     return [address, values](DriveLink &link, int unit) {
         return DriveOps::write(link, unit, int(address), values);
+    };
+}
+
+std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why, int &status)
+{
+    QList<ConfigFileEntry> entries;
+    if (!ConfigFile::read(m_args.first(), entries, why)) {
+        status = ExitCode::FileError;
+        return nullptr;
+    }
+    auto restore = std::make_shared<ConfigRestore>(entries);
+    if (!restore->keepOnly(m_parser.values(QStringLiteral("only")), why))
+        return nullptr;
+    const QStringList refused = restore->refusals();
+    if (!refused.isEmpty()) {
+        status = ExitCode::Refused;
+        why = QStringLiteral("nothing written; the file holds values the drive must not get:\n  %1")
+                  .arg(refused.join(QStringLiteral("\n  ")));
+        return nullptr;
+    }
+    const bool dryRun = m_parser.isSet(QStringLiteral("dry-run"));
+    return [restore, dryRun](DriveLink &link, int unit) {
+        return restore->run(link, unit, dryRun);
     };
 }
 

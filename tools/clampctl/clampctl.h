@@ -50,6 +50,7 @@ private:
 
     // The action of each per-unit command, or null with the reason (exit status 2).
     std::function<UnitResult(DriveLink &, int)> unitAction(QString &why, int &status);
+    std::function<UnitResult(DriveLink &, int)> restoreAction(QString &why, int &status);
 
     QCommandLineParser m_parser;
     std::unique_ptr<Console> m_console;
