@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class AXOProtocol;
+class QDateTime;
+
+// The drive's configuration as an export file: which settings of each region
+// go into it, their register words, the values the preview shows, and the
+// file's bytes. Nothing here reads the drive or shows a widget, so the program
+// and the command-line backup write the same file from the same words.
+
+// One exported setting.
+struct ConfigEntry
+{
+    QString key;
+    int address = 0;
+    // The register words as the file writes them: unsigned, or signed for the
+    // one-word settings that hold signed numbers.
+    QList<int> values;
+    // What the preview shows: the number the words stand for, or the text.
+    QVariant shown;
+};
+
+struct ConfigRegionExport
+{
+    int region = 0;
+    QString name; // "Region 1", the member name in the file and the preview's tab
+    int columns = 1; // columns of the preview page
+    QList<ConfigEntry> entries; // in the order the preview lists them
+};
+
+struct ConfigExport
+{
+    QList<ConfigRegionExport> regions; // in selection order
+    QJsonObject document;
+};
+
+// The words of one region indexed by offset from its first register
+// (0x0100 is index 0 of region 1).
+using ConfigRegionWords = QMap<int, QVector<quint16>>;
+
+// The regions an export can hold, in the order the selection dialog offers them.
+QList<int> exportableRegions();
+bool isExportableRegion(int region);
+
+// The entries of one region from its words; empty for a region that is not
+// exported. Missing words read as 0.
+QList<ConfigEntry> configEntries(int region, const QVector<quint16> &words);
+
+// Builds the export of the selected regions, in selection order; regions that
+// are not exported are skipped.
+ConfigExport buildConfigExport(const QList<int> &regions, const ConfigRegionWords &words);
+// The same from the words last decoded into the protocol's records; each
+// region's words are copied under its lock.
+ConfigExport buildConfigExport(const QList<int> &regions, const AXOProtocol &protocol);
+
+// A copy of one region record's words taken under its lock; empty for a
+// region without a record.
+QVector<quint16> recordWords(const AXOProtocol &protocol, int region);
+
+// The file's bytes: Qt's indented JSON, members ordered by name.
+QByteArray configFileContents(const QJsonObject &document);
+
+// Writes the document in one write, replacing what the file held. On failure
+// returns false and, if error is given, says why.
+bool writeConfigFile(const QJsonObject &document, const QString &path, QString *error = nullptr);
+
+// The proposed file name for an export made at that moment: "config_file_yyyyMMddhhmmss".
+QString configFileBaseName(const QDateTime &when);
