@@ -1,43 +1,15 @@
 #include "appsettings.h"
-#include "framelessmessagebox.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
+#include "defaultadminpassword.h"
+#include "passwordrecord.h"
+
 #include <QSettings>
-#include <QStringList>
-
-#ifndef CLAMPDESK_DEFAULT_ADMIN_PASSWORD
-#error "CLAMPDESK_DEFAULT_ADMIN_PASSWORD comes from the build (CMake cache variable)"
-#endif
 
 namespace {
 
 const QString defaultTitle = QStringLiteral("AXO Controller");
 const QString defaultFooter
     = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
-
-const QString hashScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int saltLength = 16;
-constexpr int keyLength = 32;
-
-// Runs over the whole length whatever the content, so the time spent does not
-// tell how many leading bytes matched.
-bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return diff == 0;
-}
-
-QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              keyLength);
-}
 
 } // namespace
 
@@ -118,12 +90,12 @@ bool AppSettings::setLanguage(int index)
     return true;
 }
 
-QString AppSettings::password() const
+QString AppSettings::adminPasswordRecord() const
 {
     const QString fullKey = QStringLiteral("Permission/Password");
     QString stored = m_settings->value(fullKey).toString();
     if (!m_settings->contains(fullKey) || stored.isEmpty()) {
-        stored = hashPassword(QStringLiteral(CLAMPDESK_DEFAULT_ADMIN_PASSWORD));
+        stored = QStringLiteral(CLAMPDESK_DEFAULT_ADMIN_PASSWORD_RECORD);
         store(QStringLiteral("Permission"), QStringLiteral("Password"), stored);
     }
     return stored;
@@ -131,7 +103,7 @@ QString AppSettings::password() const
 
 bool AppSettings::checkAdminPassword(const QString &entry) const
 {
-    return verifyPassword(entry, password());
+    return Paneware::verifyPassword(entry, adminPasswordRecord());
 }
 
 QString AppSettings::title() const
@@ -182,39 +154,4 @@ int AppSettings::languageIndex(const QString &name)
             return it.key();
     }
     return 0;
-}
-
-QString AppSettings::hashPassword(const QString &password, int iterations)
-{
-    QByteArray salt(saltLength, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), saltLength / 4);
-    const QByteArray key = deriveKey(password, salt, iterations);
-    return QStringList { hashScheme, QString::number(iterations), QString::fromLatin1(salt.toHex()),
-                         QString::fromLatin1(key.toHex()) }
-        .join(QLatin1Char('$'));
-}
-
-bool AppSettings::isPasswordHash(const QString &stored)
-{
-    return stored.startsWith(hashScheme + QLatin1Char('$'));
-}
-
-bool AppSettings::verifyPassword(const QString &entry, const QString &stored)
-{
-    if (!isPasswordHash(stored)) {
-        // A plain value written by hand.
-        return Paneware::secureEquals(entry, stored);
-    }
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4)
-        return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());
-    if (!ok || iterations <= 0 || iterations > 10000000 || salt.isEmpty() || expected.isEmpty())
-        return false;
-    const QByteArray actual = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, entry.toUtf8(), salt, iterations, static_cast<quint64>(expected.size()));
-    return constantTimeEquals(actual, expected);
 }

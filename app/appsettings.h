@@ -31,9 +31,11 @@ public:
     // An index outside the locale table is refused; returns whether it was stored.
     bool setLanguage(int index);
 
-    // The stored form of the administrator password: a salted hash, or a plain
-    // value an administrator wrote into the file by hand. Never show or log it.
-    QString password() const;
+    // The stored record of the administrator password (Permission/Password): a
+    // salted hash, or a plain value an administrator wrote into the file by hand.
+    // It is never the password itself: hand it to a password box as its
+    // reference, or check an entry with checkAdminPassword(). Never show or log it.
+    QString adminPasswordRecord() const;
     bool checkAdminPassword(const QString &entry) const;
 
     QString title() const;
@@ -44,13 +46,6 @@ public:
     static const QMap<int, QString> &productModelTable();
     static QString localeName(int index);
     static int languageIndex(const QString &localeName);
-
-    // Salted PBKDF2-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>";
-    // the check reads the iteration count from the stored text.
-    static constexpr int defaultHashIterations = 120000;
-    static QString hashPassword(const QString &password, int iterations = defaultHashIterations);
-    static bool isPasswordHash(const QString &stored);
-    static bool verifyPassword(const QString &entry, const QString &stored);
 
 private:
     QVariant valueOrDefault(const QString &group, const QString &key, const QVariant &defaultValue) const;

@@ -1,13 +1,37 @@
 #include "stylesheet.h"
 
+#include "applogging.h"
 #include "appresources.h"
 #include "paneware.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QWidget>
 
 namespace StyleSheet {
+
+namespace {
+
+// A style sheet is kilobytes; anything much larger is not one.
+constexpr qint64 maxThemeSize = 1024 * 1024;
+
+// The theme path comes from a hand-editable file: only a regular file of
+// sheet size is read, so a device or a FIFO named there cannot fill memory or
+// block start-up.
+QString readTheme(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    if (!info.isFile() || info.size() > maxThemeSize) {
+        qCWarning(lcWindow).noquote() << "Theme ignored, not a style sheet file:" << path;
+        return QString();
+    }
+    return readSheet(path);
+}
+
+} // namespace
 
 QString readSheet(const QString &path)
 {
@@ -34,8 +58,8 @@ QString ownStyleSheet(const QString &themePath)
 {
     initAppResources();
     QString own = readSheet(QStringLiteral(":/qss/Resource/qss/main.qss"));
-    if (!themePath.isEmpty() && QFile::exists(themePath))
-        own += readSheet(themePath);
+    if (!themePath.isEmpty())
+        own += readTheme(themePath);
     return own;
 }
 

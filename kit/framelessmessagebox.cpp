@@ -3,7 +3,6 @@
 #include "custompushbutton.h"
 #include "framelesshelper.h"
 
-#include <QCryptographicHash>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,19 +79,6 @@ QPixmap paintIcon(QMessageBox::Icon icon, int size, qreal dpr)
     return pixmap;
 }
 } // namespace
-
-namespace Paneware {
-bool secureEquals(const QString &a, const QString &b)
-{
-    // Fixed-size digests make the comparison independent of both lengths.
-    const QByteArray da = QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256);
-    const QByteArray db = QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256);
-    unsigned char diff = 0;
-    for (int i = 0; i < da.size(); ++i)
-        diff |= static_cast<unsigned char>(da.at(i) ^ db.at(i));
-    return diff == 0;
-}
-} // namespace Paneware
 
 FramelessMessageBox::FramelessMessageBox(QWidget *parent)
     : FramelessDialog(parent)
@@ -195,9 +181,9 @@ void FramelessMessageBox::setEncryptionMode(bool enabled)
     updateButtons();
 }
 
-void FramelessMessageBox::setPassword(const QString &password)
+void FramelessMessageBox::setPassword(const QString &record)
 {
-    m_password = password;
+    m_password = record;
 }
 
 void FramelessMessageBox::setDefaultPasswordVerifier(PasswordVerifier verifier)
@@ -264,7 +250,7 @@ void FramelessMessageBox::confirm()
 bool FramelessMessageBox::passwordAccepted(const QString &entry) const
 {
     if (!m_password.isEmpty())
-        return Paneware::secureEquals(entry, m_password);
+        return Paneware::verifyPassword(entry, m_password);
     PasswordVerifier verifier;
     {
         QMutexLocker lock(&verifierMutex);

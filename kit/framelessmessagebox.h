@@ -2,6 +2,7 @@
 
 #include "framelessdialog.h"
 #include "paneware_global.h"
+#include "passwordrecord.h"
 
 #include <QMessageBox>
 
@@ -15,8 +16,9 @@ class QPushButton;
 // (in password mode only with a matching password), QMessageBox::Abort when he confirms
 // with a wrong password and QMessageBox::Cancel otherwise.
 //
-// Password mode checks the entry against the box's own reference (setPassword) or, without
-// one, against the default verifier the program installs; with neither, every entry is refused.
+// Password mode checks the entry against the box's own reference (setPassword), a password
+// record checked by Paneware::verifyPassword, or, without one, against the default verifier
+// the program installs; with neither, every entry is refused.
 class PANEWARE_EXPORT FramelessMessageBox : public FramelessDialog
 {
     Q_OBJECT
@@ -40,8 +42,9 @@ public:
     void setEncryptionMode(bool enabled);
     bool encryptionMode() const { return m_encryptionMode; }
 
-    // The entry this box expects; an empty text leaves the default verifier in charge.
-    void setPassword(const QString &password);
+    // The record of the entry this box expects (a salted hash, or plain text); an empty
+    // text leaves the default verifier in charge.
+    void setPassword(const QString &record);
 
     // The check used by boxes without a reference of their own. Installed once by the program.
     static void setDefaultPasswordVerifier(PasswordVerifier verifier);
@@ -73,8 +76,3 @@ private:
     QPushButton *m_btnYes;
     QPushButton *m_btnCancel;
 };
-
-namespace Paneware {
-// Equality that takes the same time wherever the texts differ and whatever their lengths.
-PANEWARE_EXPORT bool secureEquals(const QString &a, const QString &b);
-} // namespace Paneware

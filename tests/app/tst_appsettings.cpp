@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "passwordrecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString defaultPassword = QStringLiteral("plumvet418");
+const QString defaultPassword = QStringLiteral(DEFAULT_ADMIN_PASSWORD);
 
 // Root ignores permission bits, so a read-only file also gets the immutable
 // flag when the tests run as root.
@@ -77,8 +78,8 @@ private slots:
     void defaultPasswordIsStoredHashed_data();
     void defaultPasswordIsStoredHashed();
     void handWrittenPlainPassword();
-    void passwordHashRoundTrip();
-    void malformedHashAcceptsNothing();
+    void pastedHashRecord();
+    void programHoldsNoClearDefaultPassword();
     void readOnlyFile_data();
     void readOnlyFile();
     void singletonUsesWorkingFolder();
@@ -247,28 +248,32 @@ void TestAppSettings::defaultPasswordIsStoredHashed()
     if (!initial.isEmpty())
         writeFile(initial);
     AppSettings settings(filePath());
-    const QString stored = settings.password();
-    QVERIFY(AppSettings::isPasswordHash(stored));
+    const QString stored = settings.adminPasswordRecord();
+    QVERIFY(Paneware::isPasswordHash(stored));
 
     const QByteArray text = readFile();
     QVERIFY(text.contains("[Permission]\nPassword=pbkdf2-sha256$"));
     QVERIFY(!text.contains(defaultPassword.toUtf8()));
 
-    QCOMPARE(stored.section(QLatin1Char('$'), 1, 1).toInt(), AppSettings::defaultHashIterations);
+    QCOMPARE(Paneware::passwordHashIterations(stored), Paneware::defaultHashIterations);
     QVERIFY(settings.checkAdminPassword(defaultPassword));
     QVERIFY(!settings.checkAdminPassword(defaultPassword.left(9)));
     QVERIFY(!settings.checkAdminPassword(stored));
 
     // The hash is written once, not salted anew on every read.
-    QCOMPARE(settings.password(), stored);
+    QCOMPARE(settings.adminPasswordRecord(), stored);
     QCOMPARE(readFile(), text);
+
+    // The record is the one the build made: no file gets a fresh hash at start-up.
+    AppSettings other(m_dir->filePath(QStringLiteral("Other.ini")));
+    QCOMPARE(other.adminPasswordRecord(), stored);
 }
 
 void TestAppSettings::handWrittenPlainPassword()
 {
     writeFile("[Permission]\nPassword=gr1pper!\n");
     AppSettings settings(filePath());
-    QCOMPARE(settings.password(), QStringLiteral("gr1pper!"));
+    QCOMPARE(settings.adminPasswordRecord(), QStringLiteral("gr1pper!"));
     QVERIFY(settings.checkAdminPassword(QStringLiteral("gr1pper!")));
     QVERIFY(!settings.checkAdminPassword(QStringLiteral("gr1pper")));
     QVERIFY(!settings.checkAdminPassword(QStringLiteral("GR1PPER!")));
@@ -276,43 +281,33 @@ void TestAppSettings::handWrittenPlainPassword()
     QVERIFY(!settings.checkAdminPassword(QString()));
 }
 
-void TestAppSettings::passwordHashRoundTrip()
+void TestAppSettings::pastedHashRecord()
 {
+    // An administrator may paste a record into the file; it survives the INI round trip.
     const QString password = QStringLiteral("Zangen-\u00e9\u5939\u722a$=;\"");
-    // Few iterations keep the test quick; the count travels in the stored text.
-    const QString hash = AppSettings::hashPassword(password, 1000);
-    QCOMPARE(hash.section(QLatin1Char('$'), 1, 1), QStringLiteral("1000"));
-    QVERIFY(AppSettings::verifyPassword(password, hash));
-    QVERIFY(!AppSettings::verifyPassword(password.chopped(1), hash));
-    QVERIFY(!AppSettings::verifyPassword(password + QLatin1Char(' '), hash));
-    QVERIFY(!AppSettings::verifyPassword(QString(), hash));
-    QVERIFY(!AppSettings::verifyPassword(hash, hash));
-    // Salted: the same password never gives the same text twice.
-    QVERIFY(AppSettings::hashPassword(password, 1000) != hash);
-
-    // An administrator may paste a hash into the file; it survives the INI round trip.
-    writeFile("[Permission]\nPassword=" + hash.toUtf8() + "\n");
+    const QString record = Paneware::hashPassword(password, 1000);
+    writeFile("[Permission]\nPassword=" + record.toUtf8() + "\n");
     AppSettings settings(filePath());
-    QCOMPARE(settings.password(), hash);
+    QCOMPARE(settings.adminPasswordRecord(), record);
     QVERIFY(settings.checkAdminPassword(password));
     QVERIFY(!settings.checkAdminPassword(defaultPassword));
+    QVERIFY(!settings.checkAdminPassword(record));
 }
 
-void TestAppSettings::malformedHashAcceptsNothing()
+void TestAppSettings::programHoldsNoClearDefaultPassword()
 {
-    const QString garbled[] = {
-        QStringLiteral("pbkdf2-sha256$"),
-        QStringLiteral("pbkdf2-sha256$abc$00ff$00ff"),
-        QStringLiteral("pbkdf2-sha256$0$00ff$00ff"),
-        QStringLiteral("pbkdf2-sha256$1000$$00ff"),
-        QStringLiteral("pbkdf2-sha256$1000$00ff$"),
-        QStringLiteral("pbkdf2-sha256$1000$00ff$00ff$00"),
+    QFile program(QStringLiteral(CLAMPDESK_PROGRAM));
+    QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
+    const QByteArray image = program.readAll();
+    QVERIFY(image.size() > 100000);
+    const auto utf16 = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     };
-    for (const QString &stored : garbled) {
-        QVERIFY2(!AppSettings::verifyPassword(QString(), stored), qPrintable(stored));
-        QVERIFY2(!AppSettings::verifyPassword(stored, stored), qPrintable(stored));
-        QVERIFY2(!AppSettings::verifyPassword(defaultPassword, stored), qPrintable(stored));
-    }
+    QVERIFY(!image.contains(defaultPassword.toUtf8()));
+    QVERIFY(!image.contains(utf16(defaultPassword)));
+    // What it holds instead is the record the settings file gets.
+    AppSettings settings(filePath());
+    QVERIFY(image.contains(utf16(settings.adminPasswordRecord())));
 }
 
 void TestAppSettings::readOnlyFile_data()

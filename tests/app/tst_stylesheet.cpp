@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestStyleSheet : public QObject
 {
     Q_OBJECT
@@ -16,6 +18,8 @@ private slots:
     void kitSheetsInOrder();
     void ownSheet_data();
     void ownSheet();
+    void themeThatIsNoSheetFile_data();
+    void themeThatIsNoSheetFile();
     void composeOrder();
     void themeTurnsButtonTextRed();
 
@@ -81,6 +85,35 @@ void TestStyleSheet::ownSheet()
     const QString result = StyleSheet::ownStyleSheet(themePath);
     QCOMPARE(result, own + expectedTail);
     QVERIFY(!result.contains(QChar(0xFEFF)));
+}
+
+void TestStyleSheet::themeThatIsNoSheetFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("FIFO without writer") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("oversized file") << "oversized";
+}
+
+// Each of these once froze or aborted start-up; now it is skipped with one log line.
+void TestStyleSheet::themeThatIsNoSheetFile()
+{
+    QFETCH(QString, kind);
+    QString path = kind;
+    if (kind == QLatin1String("fifo")) {
+        path = m_dir->filePath(QStringLiteral("theme.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        path = m_dir->path();
+    } else if (kind == QLatin1String("oversized")) {
+        path = writeTheme(QByteArray("QLabel { color: red; }\n").repeated(100000));
+    }
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^Theme ignored.*") + QRegularExpression::escape(path)));
+    const QString own = StyleSheet::ownStyleSheet(path);
+    QCOMPARE(own, StyleSheet::readSheet(QStringLiteral(":/qss/Resource/qss/main.qss")));
 }
 
 void TestStyleSheet::composeOrder()

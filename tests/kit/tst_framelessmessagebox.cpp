@@ -150,6 +150,12 @@ void TestFramelessMessageBox::resultCodes_data()
                                                  << "adm1n" << Action::Confirm << abort;
     QTest::newRow("unicode reference") << true << QString::fromUtf8("密码42") << QString()
                                        << QString::fromUtf8("密码42") << Action::Confirm << yes;
+    // A stored record is a valid reference: the entry is checked against the hash, not its text.
+    const QString record = Paneware::hashPassword(QStringLiteral("s3cret!"), 1000);
+    QTest::newRow("hash record matches")
+        << true << record << QString() << "s3cret!" << Action::Confirm << yes;
+    QTest::newRow("hash record text refused")
+        << true << record << QString() << record << Action::Confirm << abort;
 }
 
 void TestFramelessMessageBox::resultCodes()
