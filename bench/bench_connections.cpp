@@ -121,8 +121,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
-    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"),
-                   QStringLiteral("0") });
+    SimDrive sim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--gateway"), QStringLiteral("0") });
     if (!sim.start()) {
         std::fprintf(stderr, "drivesim did not start\n");
         return 1;

@@ -14,23 +14,32 @@ namespace RegisterMap {
 
 using Address = int;
 
-constexpr int regionOf(Address address) { return (address >> 8) & 0xFF; }
-constexpr int offsetOf(Address address) { return address & 0xFF; }
-constexpr Address addressOf(int region, int offset) { return region * 256 + offset; }
+constexpr int regionOf(Address address)
+{
+    return (address >> 8) & 0xFF;
+}
+constexpr int offsetOf(Address address)
+{
+    return address & 0xFF;
+}
+constexpr Address addressOf(int region, int offset)
+{
+    return region * 256 + offset;
+}
 
 // ---- Regions and the size of the record kept for each ----------------------
 
 namespace Region {
-constexpr int Motion = 1;      // enable, move block, multi-position settings, 16 points
+constexpr int Motion = 1; // enable, move block, multi-position settings, 16 points
 constexpr int Pid = 2;
-constexpr int Motor = 3;       // limits, homing, motor modes
-constexpr int Commands = 4;    // store, homing, alarm reset, stroke mapping, biases, offsets
+constexpr int Motor = 3; // limits, homing, motor modes
+constexpr int Commands = 4; // store, homing, alarm reset, stroke mapping, biases, offsets
 constexpr int DigitalIo = 5;
-constexpr int Status = 6;      // live status, read only
-constexpr int Serial = 7;      // the drive's own serial settings
+constexpr int Status = 6; // live status, read only
+constexpr int Serial = 7; // the drive's own serial settings
 constexpr int Identity = 8;
 constexpr int Flags = 20;
-constexpr int System = 0x20;   // write-only commands, no record
+constexpr int System = 0x20; // write-only commands, no record
 } // namespace Region
 
 // Number of words each region record keeps; words past these are dropped.
@@ -62,11 +71,11 @@ constexpr int wordsOfRegion(int region)
 
 constexpr Address Enable = 0x0100;
 constexpr Address TargetPosition = 0x0102; // int32, 0.01 mm
-constexpr Address TargetSpeed = 0x0104;    // percent
-constexpr Address TargetForce = 0x0105;    // percent
-constexpr Address TargetAcc = 0x0106;      // percent
-constexpr Address TargetDec = 0x0107;      // percent
-constexpr Address MoveTrigger = 0x0108;    // write 1
+constexpr Address TargetSpeed = 0x0104; // percent
+constexpr Address TargetForce = 0x0105; // percent
+constexpr Address TargetAcc = 0x0106; // percent
+constexpr Address TargetDec = 0x0107; // percent
+constexpr Address MoveTrigger = 0x0108; // write 1
 constexpr Address MposUpdateMode = 0x010F;
 constexpr Address MposRunMode = 0x0110;
 constexpr Address MposStartSelect = 0x0111;
@@ -75,7 +84,7 @@ constexpr Address MposResumeMode = 0x0113;
 constexpr Address MposRunCycleNum = 0x0114;
 constexpr Address MposMovementMode = 0x0115;
 constexpr Address MposRunSelect = 0x0116;
-constexpr Address MposRun = 0x0117;  // write 1
+constexpr Address MposRun = 0x0117; // write 1
 constexpr Address MposStop = 0x0118; // write 1
 
 // The move block: position high, position low, speed, force, acc, dec, trigger.
@@ -90,11 +99,11 @@ constexpr Address PointsEnd = PointsStart + PointCount * PointWords - 1;
 
 namespace PointField {
 constexpr int Position = 0; // int32, 0.01 mm (two registers)
-constexpr int Speed = 2;    // percent
-constexpr int Force = 3;    // percent
-constexpr int Acc = 4;      // percent
-constexpr int Dec = 5;      // percent
-constexpr int Wait = 6;     // milliseconds, u16
+constexpr int Speed = 2; // percent
+constexpr int Force = 3; // percent
+constexpr int Acc = 4; // percent
+constexpr int Dec = 5; // percent
+constexpr int Wait = 6; // milliseconds, u16
 } // namespace PointField
 
 // point is 0..15
@@ -116,12 +125,12 @@ constexpr int PidBlockWords = 7;
 
 // ---- Region 3: motor limits, homing, motor modes ----------------------------
 
-constexpr Address MotorPosMin = 0x0301;       // int32, 1/200 rev
-constexpr Address MotorPosMax = 0x0303;       // int32, 1/200 rev
-constexpr Address MotorSpeedMax = 0x0305;     // 1/200 r/s, 1..10000
-constexpr Address MotorCurrentMax = 0x0306;   // mA, 1..2000
-constexpr Address MotorAccMax = 0x0307;       // 1/200 r/s^2, 1..10000
-constexpr Address MotorDecMax = 0x0308;       // 1/200 r/s^2, 1..10000
+constexpr Address MotorPosMin = 0x0301; // int32, 1/200 rev
+constexpr Address MotorPosMax = 0x0303; // int32, 1/200 rev
+constexpr Address MotorSpeedMax = 0x0305; // 1/200 r/s, 1..10000
+constexpr Address MotorCurrentMax = 0x0306; // mA, 1..2000
+constexpr Address MotorAccMax = 0x0307; // 1/200 r/s^2, 1..10000
+constexpr Address MotorDecMax = 0x0308; // 1/200 r/s^2, 1..10000
 constexpr Address MotorZeroDistance = 0x0309; // int32, 1/200 rev
 constexpr Address MotorZeroSpeed = 0x030B;
 constexpr Address MotorZeroCurrent = 0x030C;
@@ -143,18 +152,18 @@ constexpr int HomingBlockWords = 6;
 // ---- Region 4: commands and parameters --------------------------------------
 
 constexpr Address PowerOffStorage = 0x0401; // write 1, single-register write
-constexpr Address ReturnZero = 0x0402;      // write 1, single-register write
-constexpr Address AlarmReset = 0x0403;      // write 1
+constexpr Address ReturnZero = 0x0402; // write 1, single-register write
+constexpr Address AlarmReset = 0x0403; // write 1
 constexpr Address StrokeMappingMin = 0x0404; // int32, 0.01 mm
 constexpr Address StrokeMappingMax = 0x0406; // int32, 0.01 mm
-constexpr Address PosBias = 0x0409;          // percent
-constexpr Address ForceBias = 0x040A;        // percent
-constexpr Address ZeroOffset = 0x040D;       // int32, 0.01 mm
+constexpr Address PosBias = 0x0409; // percent
+constexpr Address ForceBias = 0x040A; // percent
+constexpr Address ZeroOffset = 0x040D; // int32, 0.01 mm
 constexpr Address ZeroOffsetTimeout = 0x040F; // ms
 constexpr Address OvertempThreshold = 0x0411; // degrees C
 constexpr Address BuildInAutoRun = 0x0420;
-constexpr Address PosReachedDelay = 0x0422;   // ms, 20..5000
-constexpr Address ReachedPadding = 0x0423;    // always written as 0
+constexpr Address PosReachedDelay = 0x0422; // ms, 20..5000
+constexpr Address ReachedPadding = 0x0423; // always written as 0
 constexpr Address ZeroReachedTimeout = 0x0424; // ms, 20..5000
 
 constexpr Address StrokeMappingBlock = StrokeMappingMin;
@@ -177,10 +186,22 @@ constexpr Address DoWinTime = 0x0502; // ms, 50..1000
 constexpr Address FuncDiStart = 0x0510;
 constexpr Address FuncDoStart = 0x0520;
 
-constexpr Address funcDi(int channel) { return FuncDiStart + 2 * channel; }
-constexpr Address logicDi(int channel) { return FuncDiStart + 2 * channel + 1; }
-constexpr Address funcDo(int channel) { return FuncDoStart + 2 * channel; }
-constexpr Address logicDo(int channel) { return FuncDoStart + 2 * channel + 1; }
+constexpr Address funcDi(int channel)
+{
+    return FuncDiStart + 2 * channel;
+}
+constexpr Address logicDi(int channel)
+{
+    return FuncDiStart + 2 * channel + 1;
+}
+constexpr Address funcDo(int channel)
+{
+    return FuncDoStart + 2 * channel;
+}
+constexpr Address logicDo(int channel)
+{
+    return FuncDoStart + 2 * channel + 1;
+}
 
 constexpr Address WinTimeBlock = DiWinTime;
 constexpr int WinTimeBlockWords = 2;
@@ -193,10 +214,10 @@ constexpr Address SpeedReached = 0x0603;
 constexpr Address GripperReady = 0x0604;
 constexpr Address CurrentCycleNum = 0x0606;
 constexpr Address CurrentSelectNum = 0x0607;
-constexpr Address CurrentPosition = 0x0609;    // int32, 1/200 rev
-constexpr Address CurrentSpeed = 0x060B;       // 1/200 r/s
-constexpr Address CurrentCurrent = 0x060C;     // mA
-constexpr Address CurrentStroke = 0x060D;      // int32, 0.01 mm
+constexpr Address CurrentPosition = 0x0609; // int32, 1/200 rev
+constexpr Address CurrentSpeed = 0x060B; // 1/200 r/s
+constexpr Address CurrentCurrent = 0x060C; // mA
+constexpr Address CurrentStroke = 0x060D; // int32, 0.01 mm
 constexpr Address Status0F = 0x060F;
 constexpr Address Status10 = 0x0610;
 constexpr Address CurrentTemperature = 0x0611; // 0.1 degrees C
@@ -215,9 +236,9 @@ constexpr int Count = 6;
 
 // ---- Region 7: the drive's serial settings ------------------------------------
 
-constexpr Address ConfigSlaveId = 0x0701;       // 1..255
-constexpr Address ConfigBaud = 0x0702;          // baud code
-constexpr Address ConfigDataFormat = 0x0703;    // frame format code
+constexpr Address ConfigSlaveId = 0x0701; // 1..255
+constexpr Address ConfigBaud = 0x0702; // baud code
+constexpr Address ConfigDataFormat = 0x0703; // frame format code
 constexpr Address ConfigResponseCycle = 0x0704; // 10..10000
 
 constexpr Address SerialSetBlock = ConfigSlaveId;
@@ -242,8 +263,8 @@ constexpr Address Flag3 = 0x1405;
 
 // ---- System commands (write only, no record) --------------------------------------
 
-constexpr Address Restart = 0x2001;        // multiple-register write, no read-back
-constexpr Address Calibrate = 0x2003;      // single-register write
+constexpr Address Restart = 0x2001; // multiple-register write, no read-back
+constexpr Address Calibrate = 0x2003; // single-register write
 constexpr Address RestoreFactory = 0x2005; // single-register write
 
 // ---- Read blocks the program issues -----------------------------------------------
@@ -265,8 +286,8 @@ constexpr Block SerialRefreshRead { 0x0700, 16 };
 constexpr Block StatusRead { 0x0600, 32 };
 
 // The reads that follow a successful connect, in this order.
-constexpr Block ConnectReads[] = { IdentityRead, MotionRead,     PidRead,       MotorRead,
-                                   CommandsRead, DigitalIoRead, SerialRead };
+constexpr Block ConnectReads[]
+    = { IdentityRead, MotionRead, PidRead, MotorRead, CommandsRead, DigitalIoRead, SerialRead };
 
 // ---- Modbus request limits --------------------------------------------------------
 
@@ -290,14 +311,15 @@ constexpr ValueName MposMovementModes[] = { { 0, "Absolute" }, { 1, "Relative" }
 constexpr ValueName MotorZeroModes[] = { { 0, "Force" }, { 1, "Condition" } };
 
 constexpr ValueName DigitalIoModes[] = { { 0, "Only RTU" }, { 1, "Only DIO" }, { 2, "RTU And DIO" } };
-constexpr ValueName DiFunctions[] = { { 0, "Undefine" },       { 1, "Enable" },         { 2, "Reset" },
-                                      { 6, "MultiPosSelec1" }, { 7, "MultiPosSelec2" }, { 8, "MultiPosSelec3" },
-                                      { 9, "MultiPosSelec4" }, { 12, "Half" },          { 28, "MultiPosEnable" },
-                                      { 33, "OriginSet" },     { 34, "OriginEnable" } };
-constexpr ValueName DiLogics[] = { { 0, "Low" }, { 1, "High" }, { 2, "RisingEdge" }, { 3, "DescendingEdge" },
-                                   { 4, "AllEdge" } };
-constexpr ValueName DoFunctions[] = { { 0, "Undefine" },     { 1, "PosReached" },  { 2, "ForceReached" },
-                                      { 3, "MotorReady" },   { 4, "AlarmFalling" } };
+constexpr ValueName DiFunctions[]
+    = { { 0, "Undefine" },        { 1, "Enable" },         { 2, "Reset" },          { 6, "MultiPosSelec1" },
+        { 7, "MultiPosSelec2" },  { 8, "MultiPosSelec3" }, { 9, "MultiPosSelec4" }, { 12, "Half" },
+        { 28, "MultiPosEnable" }, { 33, "OriginSet" },     { 34, "OriginEnable" } };
+constexpr ValueName DiLogics[]
+    = { { 0, "Low" }, { 1, "High" }, { 2, "RisingEdge" }, { 3, "DescendingEdge" }, { 4, "AllEdge" } };
+constexpr ValueName DoFunctions[] = {
+    { 0, "Undefine" }, { 1, "PosReached" }, { 2, "ForceReached" }, { 3, "MotorReady" }, { 4, "AlarmFalling" }
+};
 constexpr ValueName DoLogics[] = { { 0, "Low" }, { 1, "High" } };
 
 // Baud codes of 0x0702, index = code.

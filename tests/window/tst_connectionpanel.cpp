@@ -270,7 +270,8 @@ void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
     connect->click();
     QVERIFY(errors.isEmpty());
     QCOMPARE(thread->getCommunicationHelper()->getCommunication(), inUse);
-    QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("Busy with the previous connection")));
+    QVERIFY(
+        window->statusBar()->currentMessage().contains(QLatin1String("Busy with the previous connection")));
 
     QVERIFY(errors.wait(5000));
     QVERIFY(threadEnded());
