@@ -66,10 +66,11 @@ QStringList events(const QString &folder, const QString &prefix = QString())
     return found;
 }
 
+// The footer is the last key the window's construction reads.
 bool windowBuilt(const QString &folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("Settings.ini")));
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains("Title=");
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("Footer=");
 }
 
 // Runs the driver to its end; -1 when it did not end in time or crashed.
