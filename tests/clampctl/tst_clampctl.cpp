@@ -1,6 +1,7 @@
 #include "clampctlrun.h"
 #include "simdrive.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -29,6 +30,9 @@ private slots:
     void restoreDryRunWritesNothing();
     void restoreFileProblems_data();
     void restoreFileProblems();
+    void flashDeliversTheImage();
+    void flashFailures_data();
+    void flashFailures();
     void helpPerCommand_data();
     void helpPerCommand();
 
@@ -333,6 +337,81 @@ void TestClampCtl::restoreFileProblems()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY(sim->requests().isEmpty());
+}
+
+void TestClampCtl::flashDeliversTheImage()
+{
+    SimDrive bootloader({ "--bootloader", "pty", "--quiet", "300" });
+    QVERIFY(bootloader.start());
+    QByteArray image;
+    for (int i = 0; i < 2 * 1024 + 100; ++i)
+        image.append(char((i * 37) ^ (i >> 8)));
+    const QString path = dir.filePath("firmware.bin");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    const QByteArray md5 = QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex();
+
+    const ClampCtlRun run
+        = ClampCtlRun::start({ "flash", path, "--rtu", bootloader.bootloaderPath(), "--json" }, 60000);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject result = run.json();
+    QCOMPARE(result.value("md5").toString().toLatin1(), md5);
+    QCOMPARE(result.value("blocks").toInt(), 3);
+    QCOMPARE(bootloader.waitForLine("image"),
+             QStringLiteral("image %1 %2").arg(image.size()).arg(QString::fromLatin1(md5)));
+
+    // In words the MD5 comes first, before anything goes on the line.
+    const ClampCtlRun words
+        = ClampCtlRun::start({ "flash", path, "--rtu", bootloader.bootloaderPath() }, 60000);
+    QCOMPARE(words.exitCode, 0);
+    QVERIFY(words.out.startsWith(QStringLiteral("firmware %1: %2 bytes, MD5 %3\n")
+                                     .arg(path)
+                                     .arg(image.size())
+                                     .arg(QString::fromLatin1(md5))
+                                     .toUtf8()));
+}
+
+void TestClampCtl::flashFailures_data()
+{
+    QTest::addColumn<QString>("bootCommand"); // sent to the boot loader first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("silent boot loader") << "boot answers -*100" << QStringList { "--timeout", "600" } << 1
+                                        << "did not answer ready within 600 ms";
+    QTest::newRow("line goes away") << "boot vanish-after 1500" << QStringList() << 1 << "{boot}";
+    QTest::newRow("no such device") << "" << QStringList { "--rtu", "/dev/no-such-line" } << 1
+                                    << "/dev/no-such-line: no such device";
+    QTest::newRow("over tcp") << "" << QStringList { "--tcp", "127.0.0.1" } << 2
+                              << "flash needs --rtu DEVICE";
+    QTest::newRow("empty image") << "" << QStringList { "--empty" } << 4 << "is empty; nothing to send";
+}
+
+void TestClampCtl::flashFailures()
+{
+    QFETCH(QString, bootCommand);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    SimDrive bootloader({ "--bootloader", "pty", "--quiet", "300" });
+    QVERIFY(bootloader.start());
+    if (!bootCommand.isEmpty())
+        QVERIFY(bootloader.ok(bootCommand));
+    const bool empty = args.removeAll("--empty") > 0;
+    const QString path = dir.filePath(empty ? "empty.bin" : "firmware3k.bin");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(empty ? 0 : 3000, 'x'));
+    file.close();
+    if (!args.contains("--rtu") && !args.contains("--tcp"))
+        args << "--rtu" << bootloader.bootloaderPath();
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "flash", path } + args, 60000);
+    QCOMPARE(run.exitCode, exitCode);
+    message.replace("{boot}", bootloader.bootloaderPath());
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
 }
 
 void TestClampCtl::helpPerCommand_data()

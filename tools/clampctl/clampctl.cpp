@@ -6,10 +6,13 @@
 #include "drivelink.h"
 #include "driveops.h"
 #include "exitcodes.h"
+#include "filesenderthread.h"
+#include "firmwareflash.h"
 #include "linescanner.h"
 #include "registermap.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -92,6 +95,18 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "  clampctl restore line3.cfg --dry-run --tcp 192.168.1.20\n"
                          "  clampctl restore line3.cfg --rtu /dev/ttyUSB0 --units 1-50\n"
                          "  clampctl restore line3.cfg --only P --only I --only D --tcp 192.168.1.20\n"),
+          1, 1 },
+        { QStringLiteral("flash"), QStringLiteral("FIRMWARE"),
+          QStringLiteral("send a firmware image to the drive's boot loader on a serial line"),
+          QStringLiteral("Shows the image's size and MD5 first, then polls the boot loader on --rtu\n"
+                         "DEVICE (115200 baud, 8N1) until it answers ready, waits two seconds and\n"
+                         "sends the image unchanged in 1024-byte blocks, with a progress bar.\n"
+                         "The boot loader does not confirm what it received: compare the MD5 with\n"
+                         "the one the firmware came with. --timeout is how long the boot loader may\n"
+                         "take to answer ready (10000 ms).\n\n"
+                         "Examples:\n"
+                         "  clampctl flash gripper-v1.0.6.bin --rtu /dev/ttyUSB0\n"
+                         "  clampctl flash gripper-v1.0.6.bin --rtu /dev/ttyUSB0 --json\n"),
           1, 1 },
     };
     return list;
@@ -305,6 +320,8 @@ int ClampCtl::run(const QStringList &arguments)
         return usage(why);
     if (m_command == QLatin1String("scan"))
         return runScan();
+    if (m_command == QLatin1String("flash"))
+        return runFlash();
     int status = ExitCode::Ok;
     const auto action = unitAction(why, status);
     if (!action)
@@ -531,5 +548,62 @@ int ClampCtl::runScan()
 
 int ClampCtl::runFlash()
 {
-    return ExitCode::Usage;
+    if (m_link.kind != LinkSettings::Serial)
+        return usage(QStringLiteral("flash needs --rtu DEVICE: the boot loader listens on a serial line"));
+    if (m_unitList)
+        return usage(QStringLiteral("flash talks to the boot loader of one line; it takes no --units"));
+    const QString path = m_args.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_console->err(QStringLiteral("clampctl: %1: %2").arg(path, file.errorString()));
+        return ExitCode::FileError;
+    }
+    const QByteArray image = file.readAll();
+    if (image.isEmpty()) {
+        m_console->err(QStringLiteral("clampctl: %1 is empty; nothing to send").arg(path));
+        return ExitCode::FileError;
+    }
+    const QString md5 = FirmwareFlash::md5Of(image);
+    if (!m_json)
+        m_console->out(QStringLiteral("firmware %1: %2 bytes, MD5 %3").arg(path).arg(image.size()).arg(md5));
+
+    FirmwareFlash flash(m_link.device, image);
+    if (m_link.timeoutMs > 0)
+        flash.readyTimeoutMs = m_link.timeoutMs;
+    flash.stage = [this](const QString &text) {
+        if (!m_json) {
+            m_console->endProgress();
+            m_console->out(text);
+        }
+    };
+    flash.progress = [this](int percent) {
+        m_console->progress(QStringLiteral("sending"), percent, 100);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    const bool sent = flash.run(why);
+    m_console->endProgress();
+    const int status = sent ? ExitCode::Ok : ExitCode::DriveFailed;
+    if (m_json) {
+        QJsonObject document { { QStringLiteral("command"), m_command },
+                               { QStringLiteral("exitCode"), status },
+                               { QStringLiteral("file"), path },
+                               { QStringLiteral("bytes"), image.size() },
+                               { QStringLiteral("md5"), md5 },
+                               { QStringLiteral("blocks"),
+                                 (image.size() + FileSenderThread::BlockSize - 1)
+                                     / FileSenderThread::BlockSize },
+                               { QStringLiteral("timeMs"), clock.elapsed() } };
+        if (!sent)
+            document.insert(QStringLiteral("error"), why);
+        m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+    } else if (sent) {
+        m_console->out(QStringLiteral("sent %1 bytes in %2 s")
+                           .arg(image.size())
+                           .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    if (!sent)
+        m_console->err(QStringLiteral("clampctl: %1").arg(why));
+    return status;
 }

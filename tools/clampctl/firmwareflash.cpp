@@ -1,0 +1,123 @@
+#include "firmwareflash.h"
+
+#include "filesenderthread.h"
+#include "serialdevice.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+
+QString portErrorText(int error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("no such device");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("permission denied, or another program has it open");
+    case QSerialPort::OpenError:
+        return QStringLiteral("already open");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("the device went away");
+    case QSerialPort::WriteError:
+        return QStringLiteral("write error");
+    case QSerialPort::ReadError:
+        return QStringLiteral("read error");
+    default:
+        return QStringLiteral("serial port error %1").arg(error);
+    }
+}
+
+} // namespace
+
+FirmwareFlash::FirmwareFlash(QString device, QByteArray image)
+    : m_device(std::move(device))
+    , m_image(std::move(image))
+{
+}
+
+QString FirmwareFlash::md5Of(const QByteArray &image)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+}
+
+bool FirmwareFlash::run(QString &why)
+{
+    QEventLoop loop;
+    FileSenderThread sender(&loop);
+    sender.setPortName(Platform::serialDevicePath(m_device));
+    QTimer poll;
+    poll.setInterval(50);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool done = false;
+    int polls = 0;
+
+    const auto fail = [&](const QString &text) {
+        if (done)
+            return;
+        done = true;
+        why = text;
+        poll.stop();
+        watchdog.stop();
+        sender.cancel();
+        loop.quit();
+    };
+    QObject::connect(&sender, &FileSenderThread::errorOccured, &loop,
+                     [&](int error) { fail(QStringLiteral("%1: %2").arg(m_device, portErrorText(error))); });
+    QObject::connect(&sender, &FileSenderThread::connected, &loop, [&] {
+        if (stage)
+            stage(QStringLiteral("waiting for the boot loader on %1").arg(m_device));
+        poll.start();
+        watchdog.start(readyTimeoutMs);
+    });
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        ++polls;
+        sender.enqueuePoll();
+    });
+    QObject::connect(&sender, &FileSenderThread::readyUpdate, &loop, [&] {
+        if (done || !poll.isActive())
+            return;
+        poll.stop();
+        watchdog.start(settleMs + stallTimeoutMs);
+        if (stage)
+            stage(QStringLiteral("boot loader ready; sending %1 bytes").arg(m_image.size()));
+        QTimer::singleShot(settleMs, &loop, [&] {
+            if (!done)
+                sender.enqueueFirmware(m_image);
+        });
+    });
+    QObject::connect(&sender, &FileSenderThread::progressValueChanged, &loop, [&](int value) {
+        watchdog.start(stallTimeoutMs);
+        if (progress)
+            progress(value);
+    });
+    QObject::connect(&sender, &FileSenderThread::finished, &loop, [&] {
+        if (done)
+            return;
+        done = true;
+        watchdog.stop();
+        loop.quit();
+    });
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        if (poll.isActive())
+            fail(QStringLiteral("the boot loader on %1 did not answer ready within %2 ms (%3 polls sent)")
+                     .arg(m_device)
+                     .arg(readyTimeoutMs)
+                     .arg(polls));
+        else
+            fail(QStringLiteral("the line %1 stopped taking blocks for %2 ms")
+                     .arg(m_device)
+                     .arg(stallTimeoutMs));
+    });
+    QObject::connect(&sender, &QThread::finished, &loop,
+                     [&] { fail(QStringLiteral("%1: the line closed during the transfer").arg(m_device)); });
+
+    sender.start();
+    loop.exec();
+    sender.stopThread();
+    sender.wait();
+    return why.isEmpty();
+}
