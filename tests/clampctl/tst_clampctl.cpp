@@ -164,9 +164,9 @@ void TestClampCtl::unitListSummary()
 {
     const ClampCtlRun words = ClampCtlRun::start(QStringList { "status", "--units", "1-3" } + tcp());
     QCOMPARE(words.exitCode, 1);
-    QVERIFY(words.out.contains("   1  done"));
-    QVERIFY(words.out.contains("   2  FAILED"));
-    QVERIFY(words.out.contains("   3  done"));
+    QVERIFY(words.out.contains("\n   1  done"));
+    QVERIFY(words.out.contains("\n   2  FAILED"));
+    QVERIFY(words.out.contains("\n   3  done"));
     QVERIFY(words.out.contains("2 of 3 units done"));
 
     const ClampCtlRun json = ClampCtlRun::start(QStringList { "status", "--units", "1-3", "--json" } + tcp());

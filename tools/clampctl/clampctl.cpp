@@ -432,14 +432,14 @@ int ClampCtl::forEachUnit(const std::function<UnitResult(DriveLink &, int)> &act
             if (!result.ok())
                 m_console->err(QStringLiteral("clampctl: %1").arg(result.error));
         }
-        summary << QStringLiteral("  %1  %2  %3 ms")
+        summary << QStringLiteral("%1  %2  %3 ms")
                        .arg(unit, 4)
                        .arg(result.ok() ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
                        .arg(ms, 6)
                 + (result.ok() ? QString() : QStringLiteral("  ") + result.error);
         if (!result.ok() && stopOnError && i + 1 < m_units.size()) {
             for (int skipped : m_units.mid(i + 1)) {
-                summary << QStringLiteral("  %1  skipped").arg(skipped, 4);
+                summary << QStringLiteral("%1  skipped").arg(skipped, 4);
                 unitsJson.append(QJsonObject { { QStringLiteral("unit"), skipped },
                                                { QStringLiteral("ok"), false },
                                                { QStringLiteral("skipped"), true } });
