@@ -26,6 +26,8 @@ private slots:
     void stopOnError();
     void readWrite();
     void statusNamesAlarms();
+    void backupEqualsTheWindowsExport();
+    void backupPerUnit();
     void restoreWritesOnlyWhatDiffers();
     void restoreDryRunWritesNothing();
     void restoreFileProblems_data();
@@ -43,9 +45,8 @@ private:
         return { QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(sim->tcpPort()) };
     }
 
-    // A file of the PID settings and the stroke mapping as the drive holds them, with
-    // the given raw words put in by address.
-    QString writeConfig(const QMap<int, QList<int>> &changed);
+    // A backup of unit 1 with some settings' words changed in the file.
+    QString backupWith(const QMap<QString, QList<int>> &changed);
     QStringList writes();
 
     std::unique_ptr<SimDrive> sim;
@@ -223,24 +224,30 @@ void TestClampCtl::statusNamesAlarms()
     QVERIFY(words.out.contains("locked rotor, falling (0x0022)"));
 }
 
-QString TestClampCtl::writeConfig(const QMap<int, QList<int>> &changed)
+QString TestClampCtl::backupWith(const QMap<QString, QList<int>> &changed)
 {
-    const QList<QPair<QString, int>> pid
-        = { { "P", 0x0200 }, { "I", 0x0201 }, { "D", 0x0202 }, { "Uimax", 0x0205 }, { "Uimin", 0x0206 } };
-    QJsonObject region2;
-    for (const auto &[key, address] : pid) {
-        QList<int> words = changed.value(address, sim->get(address));
-        region2.insert(key, QJsonArray { address, QJsonArray { qint16(words[0]) } });
-    }
-    const QList<int> stroke = changed.value(0x0406, sim->get(0x0406, 2));
-    const QJsonObject region4 { { "Stroke Mapping Max",
-                                  QJsonArray { 0x0406, QJsonArray { stroke[0], stroke[1] } } } };
     const QString path
-        = dir.filePath(QStringLiteral("config_%1.cfg").arg(QDateTime::currentMSecsSinceEpoch()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+        = dir.filePath(QStringLiteral("backup_%1.cfg").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (ClampCtlRun::start(QStringList { "backup", path } + tcp()).exitCode != 0)
         return QString();
-    file.write(QJsonDocument(QJsonObject { { "Region 2", region2 }, { "Region 4", region4 } }).toJson());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return QString();
+    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto region = document.begin(); region != document.end(); ++region) {
+        QJsonObject members = region.value().toObject();
+        for (auto member = members.begin(); member != members.end(); ++member) {
+            if (changed.contains(member.key())) {
+                QJsonArray words;
+                for (int word : changed.value(member.key()))
+                    words.append(word);
+                member.value() = QJsonArray { member.value().toArray().first(), words };
+            }
+        }
+        region.value() = members;
+    }
+    file.resize(0);
+    file.write(QJsonDocument(document).toJson());
     return path;
 }
 
@@ -254,16 +261,52 @@ QStringList TestClampCtl::writes()
     return found;
 }
 
+void TestClampCtl::backupEqualsTheWindowsExport()
+{
+    // The drive state of the export library's hand-written file.
+    QVERIFY(sim->ok("put 0x0200 120 0xFFFB 3 0x8000 32767 1000 0xFC18"));
+    QVERIFY(sim->ok("put 0x0404 0xFFFF 0xFFFF 3 3392 7 5 0xFFFF 0 0 1 0 3000 0 80"));
+    QVERIFY(sim->ok("put 0x0420 1 0 100 9 5000"));
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D33 0 0 0 0 0 0 0 0"));
+    QVERIFY(sim->ok("put 0x0820 0x4857 0x2D31 0x2E32 0 0"));
+    const QString path = dir.filePath("known.cfg");
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "backup", path, "--regions", "8,2,4" } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QFile expected(QStringLiteral(CONFIG_TEST_DATA "/known_state.cfg"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected.readAll());
+}
+
+void TestClampCtl::backupPerUnit()
+{
+    const ClampCtlRun run = ClampCtlRun::start(
+        QStringList { "backup", dir.filePath("rack.cfg"), "--regions", "2", "--units", "1,3" } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFile::exists(dir.filePath("rack-unit1.cfg")));
+    QVERIFY(QFile::exists(dir.filePath("rack-unit3.cfg")));
+    QCOMPARE(
+        ClampCtlRun::start(QStringList { "backup", dir.filePath("u%u.cfg"), "--unit", "3" } + tcp()).exitCode,
+        0);
+    QVERIFY(QFile::exists(dir.filePath("u3.cfg")));
+    const ClampCtlRun bad
+        = ClampCtlRun::start(QStringList { "backup", dir.filePath("x.cfg"), "--regions", "6" } + tcp());
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY(bad.err.contains("'6' is not a region of a configuration file"));
+}
+
 void TestClampCtl::restoreWritesOnlyWhatDiffers()
 {
-    const int p = sim->get(0x0200).first();
+    QVERIFY(sim->ok("put 0x0200 100"));
     const QString path
-        = writeConfig({ { 0x0200, { p + 5 } }, { 0x0206, { 0xFF38 } }, { 0x0406, { 0x0002, 0x49F0 } } });
+        = backupWith({ { "P", { 105 } }, { "Uimin", { -200 } }, { "Stroke Mapping Max", { 2, 0x49F0 } } });
+    QVERIFY(!path.isEmpty());
     QVERIFY(sim->ok("requests clear"));
     const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path, "--json" } + tcp());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(writes(), (QStringList { "10:0x0200:1:1", "10:0x0206:1:1", "10:0x0406:2:1" }));
-    QCOMPARE(sim->get(0x0200).first(), p + 5);
+    QCOMPARE(sim->get(0x0200).first(), 105);
     QCOMPARE(sim->get(0x0206).first(), 0xFF38);
     QCOMPARE(sim->get(0x0406, 2), (QList<int> { 0x0002, 0x49F0 }));
     const QJsonObject unit = run.json().value("units").toArray().first().toObject();
@@ -275,20 +318,20 @@ void TestClampCtl::restoreWritesOnlyWhatDiffers()
     QVERIFY(sim->ok("requests clear"));
     const ClampCtlRun again = ClampCtlRun::start(QStringList { "restore", path } + tcp());
     QCOMPARE(again.exitCode, 0);
-    QVERIFY(again.out.contains("0 of 6 settings differ"));
+    QVERIFY(again.out.contains("0 of 173 settings differ"));
     QVERIFY(writes().isEmpty());
 }
 
 void TestClampCtl::restoreDryRunWritesNothing()
 {
     const int d = sim->get(0x0202).first();
-    const QString path = writeConfig({ { 0x0202, { d + 1 } }, { 0x0406, { 0x0001, 0x0000 } } });
+    const QString path = backupWith({ { "D", { d + 1 } }, { "Stroke Mapping Max", { 1, 0 } } });
     QVERIFY(sim->ok("requests clear"));
     const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path, "--dry-run" } + tcp());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(writes().isEmpty());
     QCOMPARE(sim->get(0x0202).first(), d);
-    QVERIFY(run.out.contains("2 of 6 settings differ"));
+    QVERIFY(run.out.contains("2 of 173 settings differ"));
     QVERIFY(run.out.contains("0x0202"));
 
     QVERIFY(sim->ok("requests clear"));
@@ -418,7 +461,7 @@ void TestClampCtl::helpPerCommand_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("option");
-    for (const char *command : { "scan", "info", "status", "read", "write", "restore" })
+    for (const char *command : { "scan", "info", "status", "read", "write", "backup", "restore" })
         QTest::newRow(command) << command << "--units";
     QTest::newRow("scan bauds") << "scan"
                                 << "--bauds";

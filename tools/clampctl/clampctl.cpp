@@ -1,6 +1,8 @@
 #include "clampctl.h"
 
 #include "cliargs.h"
+#include "configbackup.h"
+#include "configexport.h"
 #include "configrestore.h"
 #include "console.h"
 #include "drivelink.h"
@@ -83,6 +85,18 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "  clampctl write 0x0404 0xFFFF 0xFE0C 0 2000 --rtu /dev/ttyUSB0 --units 1-8\n"
                          "  clampctl write 0x2001 1 --raw --tcp 192.168.1.20\n"),
           2, -1 },
+        { QStringLiteral("backup"), QStringLiteral("FILE"),
+          QStringLiteral("read the drive and write its configuration file"),
+          QStringLiteral("Reads the regions live and writes the same file the window's export writes\n"
+                         "(indented JSON: per region, per setting, register address and raw words),\n"
+                         "so files from either are interchangeable. --regions picks regions from\n"
+                         "1,2,3,4,5,8 (all by default). With --units, \"%u\" in FILE becomes the unit\n"
+                         "id; without it \"-unitN\" goes before the extension.\n\n"
+                         "Examples:\n"
+                         "  clampctl backup line3.cfg --tcp 192.168.1.20\n"
+                         "  clampctl backup pid.cfg --regions 2 --rtu /dev/ttyUSB0 --unit 3\n"
+                         "  clampctl backup rack/unit%u.cfg --rtu /dev/ttyUSB0 --units 1-8\n"),
+          1, 1 },
         { QStringLiteral("restore"), QStringLiteral("FILE"),
           QStringLiteral("put a configuration file into the drive, writing only what differs"),
           QStringLiteral("Reads the drive, shows each setting that differs from FILE (drive value and\n"
@@ -163,6 +177,9 @@ void ClampCtl::addOptions(const QString &command)
     });
     if (command == QLatin1String("scan"))
         m_parser.addOption({ QStringLiteral("bauds"), QStringLiteral("Baud rates to try on --rtu (all)."),
+                             QStringLiteral("list") });
+    if (command == QLatin1String("backup"))
+        m_parser.addOption({ QStringLiteral("regions"), QStringLiteral("Regions to back up (1,2,3,4,5,8)."),
                              QStringLiteral("list") });
     if (command == QLatin1String("restore")) {
         m_parser.addOption(
@@ -339,6 +356,17 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         return DriveOps::status;
     if (m_command == QLatin1String("restore"))
         return restoreAction(why, status);
+    if (m_command == QLatin1String("backup")) {
+        QList<int> regions = exportableRegions();
+        if (m_parser.isSet(QStringLiteral("regions"))
+            && !ConfigBackup::parseRegions(m_parser.value(QStringLiteral("regions")), regions, why))
+            return nullptr;
+        const QString path = m_args.first();
+        const bool several = m_units.size() > 1;
+        return [regions, path, several](DriveLink &link, int unit) {
+            return ConfigBackup::run(link, unit, regions, ConfigBackup::pathForUnit(path, unit, several));
+        };
+    }
     long long address = 0;
     if (!CliArgs::parseNumber(m_args.first(), address) || address < 0 || address > 0xFFFF) {
         why = QStringLiteral("'%1' is not a register address (0x0000 to 0xFFFF)").arg(m_args.first());
