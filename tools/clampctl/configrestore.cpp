@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QVariantList>
 
 #include <algorithm>
 #include <map>
@@ -24,12 +25,12 @@ QVector<quint16> wordsAt(const QHash<int, quint16> &image, const ConfigFileEntry
     return words;
 }
 
-QJsonArray toJson(const QVector<quint16> &words)
+QVariantList toVariant(const QVector<quint16> &words)
 {
-    QJsonArray array;
+    QVariantList list;
     for (quint16 word : words)
-        array.append(word);
-    return array;
+        list.append(word);
+    return list;
 }
 
 } // namespace
@@ -123,7 +124,7 @@ bool ConfigRestore::differences(DriveLink &link, int unit, QList<Change> &change
     return true;
 }
 
-UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun) const
+UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun, Detail detail) const
 {
     QList<Change> changes;
     QString why;
@@ -131,27 +132,39 @@ UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun) const
         return UnitResult::failure(ExitCode::DriveFailed, why);
 
     UnitResult result;
-    QJsonArray diff;
-    for (const Change &change : changes) {
-        diff.append(QJsonObject { { QStringLiteral("key"), change.entry.key },
-                                  { QStringLiteral("address"), change.entry.address },
-                                  { QStringLiteral("drive"), toJson(change.drive) },
-                                  { QStringLiteral("file"), toJson(change.entry.words) },
-                                  { QStringLiteral("driveShown"), shown(change.entry, change.drive) },
-                                  { QStringLiteral("fileShown"), shown(change.entry, change.entry.words) } });
-        result.lines << QStringLiteral("  %1 %2  %3 -> %4")
-                            .arg(change.entry.key, -24)
-                            .arg(hex(change.entry.address))
-                            .arg(shown(change.entry, change.drive), 12)
-                            .arg(shown(change.entry, change.entry.words));
+    if (detail == Detail::Json) {
+        QVariantList diff;
+        for (const Change &change : changes) {
+            diff.append(
+                QVariantMap { { QStringLiteral("key"), change.entry.key },
+                              { QStringLiteral("address"), change.entry.address },
+                              { QStringLiteral("drive"), toVariant(change.drive) },
+                              { QStringLiteral("file"), toVariant(change.entry.words) },
+                              { QStringLiteral("driveShown"), shown(change.entry, change.drive) },
+                              { QStringLiteral("fileShown"), shown(change.entry, change.entry.words) } });
+        }
+        result.data.insert(QStringLiteral("differ"), QJsonArray::fromVariantList(diff));
+    } else {
+        result.lines.reserve(int(changes.size()) + 2);
+        result.lines << QStringLiteral("  %1 of %2 settings differ%3")
+                            .arg(changes.size())
+                            .arg(m_entries.size())
+                            .arg(changes.isEmpty() ? QString()
+                                                   : QStringLiteral(" (setting, register, drive -> file):"));
+        for (const Change &change : changes) {
+            QString line = QStringLiteral("  ");
+            line.reserve(72);
+            line += change.entry.key.leftJustified(24);
+            line += QLatin1Char(' ');
+            line += hex(change.entry.address);
+            line += QLatin1String("  ");
+            line += shown(change.entry, change.drive).rightJustified(12);
+            line += QLatin1String(" -> ");
+            line += shown(change.entry, change.entry.words);
+            result.lines.append(line);
+        }
     }
     result.data.insert(QStringLiteral("settings"), int(m_entries.size()));
-    result.data.insert(QStringLiteral("differ"), diff);
-    result.lines.prepend(
-        QStringLiteral("  %1 of %2 settings differ%3")
-            .arg(changes.size())
-            .arg(m_entries.size())
-            .arg(changes.isEmpty() ? QString() : QStringLiteral(" (setting, register, drive -> file):")));
     if (dryRun || changes.isEmpty()) {
         result.data.insert(QStringLiteral("written"), 0);
         return result;

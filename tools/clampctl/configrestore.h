@@ -31,7 +31,14 @@ public:
     // Reads the drive and returns the settings that differ; false with the link's error.
     bool differences(DriveLink &link, int unit, QList<Change> &changes, QString &why) const;
 
-    UnitResult run(DriveLink &link, int unit, bool dryRun) const;
+    // The difference goes into the result as lines for a person, or as data for
+    // --json: building both for every setting would cost as much as the requests.
+    enum class Detail
+    {
+        Lines,
+        Json,
+    };
+    UnitResult run(DriveLink &link, int unit, bool dryRun, Detail detail = Detail::Lines) const;
 
     // The value of a setting as a person reads it: in its unit and scale.
     static QString shown(const ConfigFileEntry &entry, const QVector<quint16> &words);
