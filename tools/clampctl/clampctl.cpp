@@ -420,8 +420,9 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why
         return nullptr;
     }
     const bool dryRun = m_parser.isSet(QStringLiteral("dry-run"));
-    return [restore, dryRun](DriveLink &link, int unit) {
-        return restore->run(link, unit, dryRun);
+    const auto detail = m_json ? ConfigRestore::Detail::Json : ConfigRestore::Detail::Lines;
+    return [restore, dryRun, detail](DriveLink &link, int unit) {
+        return restore->run(link, unit, dryRun, detail);
     };
 }
 
