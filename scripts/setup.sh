@@ -14,6 +14,7 @@ packages=(
     libmodbus-dev
     clang clang-format libclang-rt-dev
     mbpoll xvfb xauth fonts-wqy-microhei
+    help2man dpkg-dev file
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "modbustcp.h"
 #include "passthroughtcpclient.h"
 #include "registermap.h"
+#include "serialaccess.h"
 #include "serialdevice.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
@@ -196,9 +197,14 @@ void AXOControlWindow::connectFailed()
 #else
         const bool missing = !QFileInfo::exists(connectTarget);
 #endif
-        why = missing ? tr("Could not open %1: there is no such serial port.").arg(connectTarget)
-                      : tr("Could not open %1: the port is in use by another program or not accessible.")
-                            .arg(connectTarget);
+        const QString advice = missing ? QString() : Platform::serialAccessAdvice(connectTarget);
+        if (missing)
+            why = tr("Could not open %1: there is no such serial port.").arg(connectTarget);
+        else if (!advice.isEmpty())
+            why = advice;
+        else
+            why = tr("Could not open %1: the port is in use by another program or not accessible.")
+                      .arg(connectTarget);
     } else {
         why = tr("Could not connect to %1: the host is unreachable or nothing listens on that port.")
                   .arg(connectTarget);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Debian package round trip: build the package from the build folder,
+# install it with apt, start the installed program (offscreen) and clampctl,
+# check where an installed program keeps its settings, then remove it again.
+# Installs into the system: meant for CI and throw-away machines.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+"$root/scripts/setup.sh"
+cd "$build_dir"
+rm -f clampdesk_*.deb
+cpack -G DEB
+deb=$(ls clampdesk_*.deb)
+echo "== package: $deb"
+dpkg-deb --field "$deb" Depends
+
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$deb"
+trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk >/dev/null 2>&1 || true' EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+for path in /usr/bin/Clampdesk /usr/bin/clampctl /usr/bin/drivesim \
+            /usr/share/applications/io.github.clampdesk.Clampdesk.desktop \
+            /usr/share/icons/hicolor/scalable/apps/clampdesk.svg \
+            /usr/share/icons/hicolor/48x48/apps/clampdesk.png; do
+    [ -e "$path" ] || fail "$path is not installed"
+done
+desktop-file-validate /usr/share/applications/io.github.clampdesk.Clampdesk.desktop 2>/dev/null || true
+
+# The installed program starts and stays up (killed after 8 s), keeping its
+# settings in the user's folders and nothing in the working folder.
+home=$(mktemp -d)
+work=$(mktemp -d)
+status=0
+(cd "$work" && HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen \
+    timeout 8 /usr/bin/Clampdesk) || status=$?
+[ "$status" -eq 124 ] || fail "installed Clampdesk ended early with status $status"
+[ -f "$home/.config/Clampdesk/Settings.ini" ] || fail "no Settings.ini under ~/.config/Clampdesk"
+[ -d "$home/.local/share/Clampdesk/database" ] || fail "no database folder under ~/.local/share/Clampdesk"
+[ -z "$(ls -A "$work")" ] || fail "the installed program wrote into its working folder: $(ls -A "$work")"
+echo "== installed Clampdesk ran; settings in $home/.config/Clampdesk"
+
+/usr/bin/clampctl --help >/dev/null || fail "clampctl --help"
+if [ -e /usr/share/man/man1/clampctl.1.gz ]; then
+    echo "== clampctl manual page installed"
+fi
+
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk
+trap - EXIT
+[ ! -e /usr/bin/Clampdesk ] || fail "Clampdesk still there after removal"
+[ ! -e /usr/lib/clampdesk ] || fail "/usr/lib/clampdesk still there after removal"
+rm -rf "$home" "$work"
+echo "== package round trip done"
