@@ -1,5 +1,6 @@
 #include "appdatabase.h"
 
+#include "apppaths.h"
 #include "appsettings.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ AppDatabase *AppDatabase::s_instance = nullptr;
 AppDatabase *AppDatabase::instance()
 {
     if (!s_instance)
-        new AppDatabase();
+        new AppDatabase(AppPaths::databaseFolder());
     return s_instance;
 }
 

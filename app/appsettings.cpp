@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "apppaths.h"
+
 #include "defaultadminpassword.h"
 #include "passwordrecord.h"
 
@@ -18,7 +20,7 @@ AppSettings *AppSettings::s_instance = nullptr;
 AppSettings *AppSettings::instance()
 {
     if (!s_instance)
-        new AppSettings();
+        new AppSettings(AppPaths::settingsFile());
     return s_instance;
 }
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appdatabase.h"
+#include "apppaths.h"
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
@@ -21,7 +22,6 @@ namespace {
 
 const QString semaphoreKey = QStringLiteral("ProgramKey");
 const QString sharedMemoryKey = QStringLiteral("AXO Controller");
-const QString bootAnimationFile = QStringLiteral("./boot.gif");
 
 int askOperator(const StartupHooks &hooks, const char *text, const char *informative)
 {
@@ -47,7 +47,7 @@ void dropOrphanedSegment()
 
 void playBootAnimation(const StartupHooks &hooks)
 {
-    auto *movie = new QMovie(bootAnimationFile, QByteArray(), nullptr);
+    auto *movie = new QMovie(AppPaths::bootAnimationFile(), QByteArray(), nullptr);
     movie->setCacheMode(QMovie::CacheAll);
     movie->setSpeed(400);
 

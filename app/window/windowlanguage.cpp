@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
@@ -12,7 +13,7 @@
 
 void AXOControlWindow::setUpStyle()
 {
-    StyleSheet::apply(this, StyleSheet::ownStyleSheet(AppSettings::instance()->theme()));
+    StyleSheet::apply(this, StyleSheet::ownStyleSheet(AppPaths::themeFile(AppSettings::instance()->theme())));
 }
 
 void AXOControlWindow::on_btnLanguageSet_clicked()
