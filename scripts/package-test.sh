@@ -25,7 +25,14 @@ trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clam
 
 fail() { echo "FAILED: $*"; exit 1; }
 
-for path in /usr/bin/Clampdesk /usr/bin/clampctl /usr/bin/drivesim \
+expected=(/usr/bin/Clampdesk /usr/bin/drivesim)
+if [ -x "$build_dir/bin/clampctl" ]; then
+    expected+=(/usr/bin/clampctl /usr/share/man/man1/clampctl.1.gz)
+fi
+if [ -x "$build_dir/bin/Unity/AXOModel.exe" ]; then
+    expected+=(/usr/libexec/clampdesk/Unity/AXOModel.exe)
+fi
+for path in "${expected[@]}" \
             /usr/share/applications/io.github.clampdesk.Clampdesk.desktop \
             /usr/share/icons/hicolor/scalable/apps/clampdesk.svg \
             /usr/share/icons/hicolor/48x48/apps/clampdesk.png; do
@@ -46,9 +53,10 @@ status=0
 [ -z "$(ls -A "$work")" ] || fail "the installed program wrote into its working folder: $(ls -A "$work")"
 echo "== installed Clampdesk ran; settings in $home/.config/Clampdesk"
 
-/usr/bin/clampctl --help >/dev/null || fail "clampctl --help"
-if [ -e /usr/share/man/man1/clampctl.1.gz ]; then
-    echo "== clampctl manual page installed"
+if [ -x /usr/bin/clampctl ]; then
+    /usr/bin/clampctl --help >/dev/null || fail "clampctl --help"
+    man -w clampctl >/dev/null || fail "no manual page for clampctl"
+    echo "== installed clampctl answers --help; its manual page is installed"
 fi
 
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk
