@@ -5,6 +5,8 @@
 # Installs into the system: meant for CI and throw-away machines.
 set -euo pipefail
 
+fail() { echo "FAILED: $*"; exit 1; }
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 sudo_cmd=()
@@ -23,11 +25,11 @@ dpkg-deb --field "$deb" Depends
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$deb"
 trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk >/dev/null 2>&1 || true' EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
-
 expected=(/usr/bin/Clampdesk /usr/bin/drivesim)
 if [ -x "$build_dir/bin/clampctl" ]; then
-    expected+=(/usr/bin/clampctl /usr/share/man/man1/clampctl.1.gz)
+    expected+=(/usr/bin/clampctl)
+    # Minimal systems may exclude manual pages from installs; the package must carry it.
+    dpkg-deb --contents "$deb" | grep -q 'usr/share/man/man1/clampctl.1.gz' || fail "no manual page for clampctl"
 fi
 if [ -x "$build_dir/bin/Unity/AXOModel.exe" ]; then
     expected+=(/usr/libexec/clampdesk/Unity/AXOModel.exe)
@@ -55,8 +57,7 @@ echo "== installed Clampdesk ran; settings in $home/.config/Clampdesk"
 
 if [ -x /usr/bin/clampctl ]; then
     /usr/bin/clampctl --help >/dev/null || fail "clampctl --help"
-    man -w clampctl >/dev/null || fail "no manual page for clampctl"
-    echo "== installed clampctl answers --help; its manual page is installed"
+    echo "== installed clampctl answers --help"
 fi
 
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk
