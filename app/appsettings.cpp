@@ -1,7 +1,6 @@
 #include "appsettings.h"
 
 #include "apppaths.h"
-
 #include "defaultadminpassword.h"
 #include "passwordrecord.h"
 
