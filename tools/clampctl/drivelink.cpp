@@ -1,6 +1,7 @@
 #include "drivelink.h"
 
 #include "registermap.h"
+#include "serialaccess.h"
 #include "wirehub.h"
 
 #include <algorithm>
@@ -50,9 +51,11 @@ bool DriveLink::ensureOpen(int unit)
         return true;
     const QString cause = m_connection->lastFailureText();
     m_failure = Failure::LinkDown;
-    if (m_settings.kind == LinkSettings::Serial)
-        m_error = QStringLiteral("cannot open %1: %2").arg(m_settings.device, cause);
-    else
+    if (m_settings.kind == LinkSettings::Serial) {
+        const QString advice = Platform::serialAccessAdvice(m_settings.device);
+        m_error = advice.isEmpty() ? QStringLiteral("cannot open %1: %2").arg(m_settings.device, cause)
+                                   : QStringLiteral("cannot open %1: %2").arg(m_settings.device, advice);
+    } else
         m_error = QStringLiteral("cannot connect to %1: %2").arg(m_settings.endpoint(), cause);
     return false;
 }

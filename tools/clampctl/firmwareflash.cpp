@@ -1,6 +1,7 @@
 #include "firmwareflash.h"
 
 #include "filesenderthread.h"
+#include "serialaccess.h"
 #include "serialdevice.h"
 
 #include <QCryptographicHash>
@@ -65,8 +66,12 @@ bool FirmwareFlash::run(QString &why)
         sender.cancel();
         loop.quit();
     };
-    QObject::connect(&sender, &FileSenderThread::errorOccured, &loop,
-                     [&](int error) { fail(QStringLiteral("%1: %2").arg(m_device, portErrorText(error))); });
+    QObject::connect(&sender, &FileSenderThread::errorOccured, &loop, [&](int error) {
+        const QString advice = error == QSerialPort::PermissionError
+            ? Platform::serialAccessAdvice(Platform::serialDevicePath(m_device))
+            : QString();
+        fail(advice.isEmpty() ? QStringLiteral("%1: %2").arg(m_device, portErrorText(error)) : advice);
+    });
     QObject::connect(&sender, &FileSenderThread::connected, &loop, [&] {
         if (stage)
             stage(QStringLiteral("waiting for the boot loader on %1").arg(m_device));
