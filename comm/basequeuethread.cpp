@@ -41,11 +41,25 @@ BaseQueueThread::BaseQueueThread(const bool &acceptMultiple, QObject *parent)
     : QThread(parent)
     , m_acceptMultiple(acceptMultiple)
 {
+    // Runs in the worker once run() has returned, before start() can begin
+    // another run.
+    connect(
+        this, &QThread::finished, this,
+        [this] {
+            QMutexLocker locker(&m_stopLock);
+            m_runBegun = false;
+            m_stopPending = false;
+        },
+        Qt::DirectConnection);
 }
 
 BaseQueueThread::~BaseQueueThread()
 {
-    stopAndWait();
+    // By now the subclass is gone: a worker still running would call into
+    // what is left of it.
+    if (isRunning())
+        qFatal("BaseQueueThread: destroyed while its worker runs; the subclass destructor must call "
+               "stopAndWait()");
     QMutexLocker locker(&m_queueLock);
     qDeleteAll(m_queue);
     m_queue.clear();
@@ -56,13 +70,18 @@ void BaseQueueThread::run()
     // Clear before the loop counts as running: a request accepted once isQuit()
     // is false must not be thrown away with the leftovers of an earlier run.
     clearCommandInfoQueue();
+    bool stopAsked = false;
     {
         QMutexLocker locker(&m_stopLock);
         m_stopReached = false;
+        m_runBegun = true;
+        stopAsked = m_stopPending;
+        m_stopPending = false;
+        m_quit.store(stopAsked);
     }
-    m_quit.store(false);
 
-    beforeStart();
+    if (!stopAsked)
+        beforeStart();
     bool busy = false;
     while (!m_quit.load()) {
         afterStart();
@@ -105,9 +124,21 @@ void BaseQueueThread::beforeStop() { }
 
 void BaseQueueThread::afterStop() { }
 
+bool BaseQueueThread::requestStop()
+{
+    QMutexLocker locker(&m_stopLock);
+    if (m_runBegun)
+        return !m_quit.exchange(true);
+    if (!isRunning())
+        return false;
+    m_stopPending = true;
+    m_quit.store(true);
+    return true;
+}
+
 void BaseQueueThread::stopThread()
 {
-    if (m_quit.exchange(true))
+    if (!requestStop())
         return;
     ringDoorbell();
     if (QThread::currentThread() == this)
@@ -137,6 +168,12 @@ void BaseQueueThread::clearCommandInfoQueue()
     qDeleteAll(discarded);
 }
 
+int BaseQueueThread::queueLength() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_queue.size();
+}
+
 bool BaseQueueThread::isQueueEmpty() const
 {
     QMutexLocker locker(&m_queueLock);
@@ -154,11 +191,9 @@ void BaseQueueThread::stopAndWait()
 {
     if (QThread::currentThread() == this)
         return;
-    if (isRunning()) {
-        m_quit.store(true);
-        ringDoorbell();
-        wait();
-    }
+    requestStop();
+    ringDoorbell();
+    wait();
     threadJoined(this);
 }
 

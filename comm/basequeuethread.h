@@ -45,9 +45,12 @@ protected:
 
 public:
     // Asks the loop to end and waits at most 200 ms for the worker's stop step
-    // (beforeStop done). Does not wait for the thread to finish.
+    // (beforeStop done). Does not wait for the thread to finish. A stop asked
+    // between start() and the loop wins: the loop then never runs.
     void stopThread();
     bool isQuit() const { return m_quit.load(); }
+    // Commands waiting, and the one running if any.
+    int queueLength() const;
 
 protected:
     void setQuit(bool quit) { m_quit.store(quit); }
@@ -56,11 +59,15 @@ protected:
     bool isQueueEmpty() const;
     // Wakes a stopThread caller waiting for the stop step.
     void signalStopReached();
-    // For destructors: ends the loop and joins the worker, so that no hook or
-    // processTasks runs while the object is torn down.
+    // Every subclass calls this first in its destructor: it ends the loop and
+    // joins the worker while the subclass's hooks and processTasks still
+    // exist. The base destructor only checks that it was done.
     void stopAndWait();
 
 private:
+    // Sets quit, or leaves the stop for run() to find when the loop has not
+    // begun yet; false when no worker runs.
+    bool requestStop();
     void ringDoorbell();
     void waitForDoorbell(bool afterWork);
     // Runs every queued command; true when there was at least one.
@@ -80,7 +87,13 @@ private:
     QWaitCondition m_wakeCondition;
     std::atomic_bool m_wakePending { false };
 
-    QMutex m_stopLock; // guards m_stopReached
+    // Guards m_stopReached, m_runBegun and m_stopPending. m_runBegun is set when
+    // run() begins and cleared when the thread has finished, so a stop seen
+    // while the thread runs but its run() has not begun is kept in
+    // m_stopPending for run() instead of being overwritten by it.
+    QMutex m_stopLock;
     QWaitCondition m_stopCondition;
     bool m_stopReached = false;
+    bool m_runBegun = false;
+    bool m_stopPending = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
@@ -131,6 +132,8 @@ private slots:
     void beforeStartSettingQuitSkipsLoop();
     void clearFromOtherThreadKeepsRunningHead();
     void restartBeginsWithEmptyQueue();
+    void stopRightAfterStartWins();
+    void destroyedWhileRunningFailsLoudly();
 };
 
 void TestBaseQueueThread::commandsQueuedBeforeStartAreDiscarded()
@@ -314,5 +317,75 @@ void TestBaseQueueThread::restartBeginsWithEmptyQueue()
     QCOMPARE(thread.log.count(QStringLiteral("beforeStart")), 2);
 }
 
-QTEST_GUILESS_MAIN(TestBaseQueueThread)
+void TestBaseQueueThread::stopRightAfterStartWins()
+{
+    // The stop lands before run() has begun most of the time; run() must not
+    // clear it and loop on.
+    RecordingThread thread(true);
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        thread.start();
+        thread.stopThread();
+        QVERIFY2(thread.wait(5000), qPrintable(QStringLiteral("attempt %1 kept running").arg(attempt)));
+    }
+    QCOMPARE(thread.log.count(QStringLiteral("beforeStop")), 300);
+
+    // A stop before start() still has nothing to stop and does not carry over.
+    thread.started.tryAcquire(thread.started.available());
+    thread.stopThread();
+    thread.start();
+    QVERIFY(thread.started.tryAcquire(1, 5000));
+    QVERIFY(!thread.isQuit());
+    thread.stopThread();
+    QVERIFY(thread.wait(5000));
+}
+
+namespace {
+
+// A subclass that forgets to stop its worker in its destructor.
+class CarelessThread : public BaseQueueThread
+{
+public:
+    CarelessThread()
+        : BaseQueueThread(true)
+    {
+    }
+    void enqueueCommandInfo(QObject *, const CmdType &) override { }
+    using BaseQueueThread::enqueueCommandInfo;
+    std::atomic_bool looping { false };
+
+protected:
+    void processTasks(CommandBase *) override { }
+    void afterStart() override { looping = true; }
+};
+
+int destroyRunningThread()
+{
+    auto *thread = new CarelessThread;
+    thread->start();
+    while (!thread->looping)
+        QThread::msleep(1);
+    delete thread;
+    return 0;
+}
+
+} // namespace
+
+void TestBaseQueueThread::destroyedWhileRunningFailsLoudly()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--destroy-running-thread") });
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(child.readAllStandardError().contains("the subclass destructor must call stopAndWait()"),
+             "no message says what went wrong");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--destroy-running-thread") == 0)
+        return destroyRunningThread();
+    QCoreApplication app(argc, argv);
+    TestBaseQueueThread test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_basequeuethread.moc"
