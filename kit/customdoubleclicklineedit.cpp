@@ -6,6 +6,8 @@
 CustomDoubleClickLineEdit::CustomDoubleClickLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Typed text would never reach the drive, yet look like a value it holds.
+    setReadOnly(true);
     setCursor(Qt::PointingHandCursor);
 }
 

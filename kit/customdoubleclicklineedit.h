@@ -4,7 +4,8 @@
 
 #include <QLineEdit>
 
-// A line edit that reports double clicks while it is clickable (the default).
+// A read-only line edit that reports double clicks while it is clickable (the
+// default). The text only shows a value; a double click is the way to change it.
 class PANEWARE_EXPORT CustomDoubleClickLineEdit : public QLineEdit
 {
     Q_OBJECT

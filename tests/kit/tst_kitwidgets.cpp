@@ -145,7 +145,6 @@ void TestKitWidgets::doubleClickLineEdit()
     QFETCH(bool, enabled);
     QFETCH(int, expected);
     CustomDoubleClickLineEdit edit;
-    edit.setReadOnly(true);
     edit.setText(QStringLiteral("Absolute"));
     QVERIFY(edit.isClickable());
     edit.setClickable(clickable);
@@ -156,6 +155,12 @@ void TestKitWidgets::doubleClickLineEdit()
     QTest::mouseDClick(&edit, Qt::LeftButton);
     QCOMPARE(spy.count(), expected);
     QCOMPARE(edit.property("clickable").toBool(), clickable);
+
+    // Only the double click changes the value: typed text goes nowhere.
+    QTest::keyClicks(&edit, QStringLiteral("Relative"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QStringLiteral("Absolute"));
+    QVERIFY(edit.isReadOnly());
 }
 
 void TestKitWidgets::progressClosesAtMaximum()

@@ -372,6 +372,8 @@ void TestControlWindow::valueFieldsCarryRegisterAddresses()
     QVERIFY(edit);
     QCOMPARE(edit->property("addr"), QVariant(address));
     QCOMPARE(edit->property("clickable").toBool(), clickable);
+    // The form must not make a value field editable: typed text would never be written.
+    QVERIFY(edit->property("readOnly").toBool());
 }
 
 void TestControlWindow::initialState()
