@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -84,6 +85,17 @@ void noteFailure(Wirehub &connection, int error, bool connecting)
             cause = FailureCause::BadReply;
     }
     connection.setLastFailure(cause, QString::fromUtf8(modbus_strerror(error)), exceptionCode);
+}
+
+void clearSerialInput(modbus_t *context)
+{
+    modbus_flush(context);
+}
+
+bool bytesPastReply(modbus_t *context)
+{
+    int pending = 0;
+    return ioctl(modbus_get_socket(context), FIONREAD, &pending) == 0 && pending > 0;
 }
 
 void close(modbus_t *&context)

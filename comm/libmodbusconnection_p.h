@@ -23,10 +23,25 @@ void close(modbus_t *&context);
 // Keeps the cause of a failed connect or request (an errno or libmodbus code) on the connection.
 void noteFailure(Wirehub &connection, int error, bool connecting);
 
+enum class Line
+{
+    Serial,
+    Tcp,
+};
+
+// Drops whatever a serial line holds before a request: bytes an earlier reply
+// left behind (cut short, or arriving late) would read as this reply's start.
+void clearSerialInput(modbus_t *context);
+
+// libmodbus reads a reply as long as its function says and ignores the MBAP
+// length, so a reply with bytes past that end counts as complete and leaves
+// them to the next one. True when such bytes came with the reply.
+bool bytesPastReply(modbus_t *context);
+
 // Runs request() for the given unit. noContextLine and failurePrefix are the
 // connection's fixed texts; failurePrefix is followed by libmodbus's error text.
 template<typename Request>
-int run(Wirehub &connection, modbus_t *context, int slave, const char *noContextLine,
+int run(Wirehub &connection, modbus_t *context, Line line, int slave, const char *noContextLine,
         const char *failurePrefix, Request request)
 {
     connection.setLastFailure(FailureCause::None, QString());
@@ -35,15 +50,26 @@ int run(Wirehub &connection, modbus_t *context, int slave, const char *noContext
         return -1;
     }
     // libmodbus keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive.
+    // would reach the wrong drive. A refused unit fails like any request, and
+    // like any failed request it leaves the connection closed.
     if (modbus_set_slave(context, slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
+        connection.setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));
+        connection.disconnect();
         return -1;
     }
-    const int result = request();
-    const int error = errno;
+    if (line == Line::Serial)
+        clearSerialInput(context);
+    int result = request();
+    int error = errno;
     if (slave == 0)
         return 0;
+    // A reply longer than its header says fails here, and closing the
+    // connection below leaves nothing of it to the next request.
+    if (result != -1 && bytesPastReply(context)) {
+        result = -1;
+        error = EMBBADDATA;
+    }
     if (result == -1) {
         std::fprintf(stderr, "%s%s\n", failurePrefix, modbus_strerror(error));
         noteFailure(connection, error, false);

@@ -84,9 +84,11 @@ bool PassThroughTCPClient::selectUnit(int slave)
 {
     setLastFailure(FailureCause::None, QString());
     // The transport keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive.
+    // would reach the wrong drive. Refused, the request fails and, like any
+    // failed request, leaves the connection closed.
     if (m_context->setSlave(slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
+        disconnect();
         return false;
     }
     return true;

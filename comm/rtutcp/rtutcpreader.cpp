@@ -39,15 +39,15 @@ int waitReadable(int fd, int64_t timeoutUs)
     }
 }
 
-// Fills exactly size bytes; the first wait uses firstTimeoutUs, every later
-// one the byte timeout.
-int readExactly(ByteSource &source, uint8_t *buffer, int size, int64_t firstTimeoutUs,
+// Reads until at least size bytes are in, taking whatever else has arrived
+// with them (up to capacity); the first wait uses firstTimeoutUs, every later
+// one the byte timeout. Returns the number of bytes in the buffer.
+int readAtLeast(ByteSource &source, uint8_t *buffer, int done, int size, int capacity, int64_t firstTimeoutUs,
                 const Timeouts &timeouts, int &error)
 {
-    int done = 0;
     int64_t timeout = firstTimeoutUs;
     while (done < size) {
-        const ssize_t got = source.receive(buffer + done, static_cast<size_t>(size - done), timeout);
+        const ssize_t got = source.receive(buffer + done, static_cast<size_t>(capacity - done), timeout);
         if (got < 0) {
             error = errno;
             return -1;
@@ -59,7 +59,7 @@ int readExactly(ByteSource &source, uint8_t *buffer, int size, int64_t firstTime
         done += static_cast<int>(got);
         timeout = timeouts.byteUs;
     }
-    return 0;
+    return done;
 }
 
 } // namespace
@@ -99,9 +99,11 @@ ssize_t SocketSource::receive(uint8_t *buffer, size_t size, int64_t timeoutUs)
 
 int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error)
 {
-    // No reply is shorter than 5 bytes (unit, function, one meta byte, CRC),
-    // so the first read may take 5 without ever reaching into what follows.
-    if (readExactly(source, reply, MinReplyLength, timeouts.responseUs, timeouts, error) < 0)
+    // Each receive takes all that is there, so bytes that came with the reply
+    // but past its end show up here instead of in front of the next reply.
+    int done = readAtLeast(source, reply, 0, MinReplyLength, ReplyBufferLength, timeouts.responseUs, timeouts,
+                           error);
+    if (done < 0)
         return -1;
     const uint8_t function = reply[1];
     const int meta = metaLengthAfterFunction(function);
@@ -110,16 +112,20 @@ int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int 
         error = InvalidData;
         return -1;
     }
-    if (readExactly(source, reply + MinReplyLength, total - MinReplyLength, timeouts.byteUs, timeouts, error)
-        < 0)
+    done = readAtLeast(source, reply, done, total, ReplyBufferLength, timeouts.byteUs, timeouts, error);
+    if (done < 0)
         return -1;
+    if (done > total) {
+        error = InvalidData;
+        return -1;
+    }
     return total;
 }
 
 int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request, uint16_t *destination,
                  int &error)
 {
-    uint8_t reply[MaxAduLength];
+    uint8_t reply[ReplyBufferLength];
     const int length = readReply(source, timeouts, reply, error);
     if (length < 0)
         return -1;

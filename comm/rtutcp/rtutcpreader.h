@@ -52,10 +52,14 @@ struct Timeouts
     int64_t byteUs = 500000; // for every later part
 };
 
-// Reads one reply into reply (MaxAduLength bytes), never a byte past its end:
-// first the 5 bytes every reply has, then what its function and byte count
-// say is left. Returns the reply's length or
-// -1 with error set. Does not check the reply; checkReply() does.
+// Room for the longest reply and for bytes found past its end.
+constexpr int ReplyBufferLength = 2 * MaxAduLength;
+
+// Reads one reply into reply (ReplyBufferLength bytes): at least the 5 bytes
+// every reply has, then what its function and byte count say is left. Bytes
+// past that end that arrived with the reply fail it with InvalidData: they
+// belong to no request. Returns the reply's length or -1 with error set.
+// Does not check the reply; checkReply() does.
 int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error);
 
 // readReply() then checkReply().

@@ -85,8 +85,10 @@ private slots:
     void responseTimeoutApplied();
     void broadcast_data() { addKinds(); }
     void broadcast();
-    void refusedUnitKeepsConnection_data() { addKinds(); }
-    void refusedUnitKeepsConnection();
+    void replyLongerThanItsHeaderFailsAlone_data() { addKinds(); }
+    void replyLongerThanItsHeaderFailsAlone();
+    void refusedUnitClosesConnection_data() { addKinds(); }
+    void refusedUnitClosesConnection();
     void connectTwice_data() { addKinds(); }
     void connectTwice();
     void destroyWhileConnected_data() { addKinds(); }
@@ -272,7 +274,32 @@ void TestConnections::broadcast()
     QVERIFY(!connection->isBroadcast());
 }
 
-void TestConnections::refusedUnitKeepsConnection()
+void TestConnections::replyLongerThanItsHeaderFailsAlone()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = createConnection(type);
+    aim(*connection, *m_drive, 1);
+    QVERIFY(connection->connect());
+
+    // The write's reply carries two bytes more than its function has.
+    QVERIFY(m_drive->ok(QStringLiteral("fault badlength")));
+    {
+        StderrCapture capture;
+        QCOMPARE(connection->write(1, TargetSpeed, 5), -1);
+        QVERIFY(!capture.text().isEmpty());
+    }
+    QVERIFY(!connection->isConnect());
+
+    // Nothing of it is left for the next, clean request.
+    QVERIFY(m_drive->ok(QStringLiteral("fault none")));
+    QVERIFY(connection->connect());
+    QVector<unsigned short> values(32);
+    QCOMPARE(connection->read(1, StatusStart, 32, values.data()), 32);
+    QCOMPARE(connection->read(1, TargetSpeed, 1, values.data()), 1);
+    QCOMPARE(int(values[0]), 5);
+}
+
+void TestConnections::refusedUnitClosesConnection()
 {
     QFETCH(CommunicationType, type);
     auto connection = createConnection(type);
@@ -285,13 +312,14 @@ void TestConnections::refusedUnitKeepsConnection()
     {
         StderrCapture capture;
         QCOMPARE(connection->write(248, TargetSpeed, 5), -1);
-        QCOMPARE(connection->read(300, TargetSpeed, 1, &value), -1);
-        QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\nInvalid slave id 300\n"));
+        QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\n"));
     }
-    QVERIFY(connection->isConnect());
+    // Refused like any failed request: the link is closed, so the thread's loop ends.
+    QVERIFY(!connection->isConnect());
     // Nothing went to the unit selected before.
     QCOMPARE(m_drive->get(TargetSpeed, 1, 2), QList<int> { value });
     QCOMPARE(m_drive->requests(), QStringList());
+    QVERIFY(connection->connect());
     QCOMPARE(connection->read(2, TargetSpeed, 1, &value), 1);
 }
 

@@ -55,7 +55,7 @@ private slots:
     void failedRequests_data();
     void failedRequests();
     void broadcastWriteReturnsAtOnce();
-    void refusedUnitKeepsConnection();
+    void refusedUnitClosesConnection();
     void gatewayUnit();
 };
 
@@ -187,10 +187,10 @@ void TestPassThroughTCPClient::broadcastWriteReturnsAtOnce()
     QCOMPARE(peer.received().left(2).toHex(), QByteArray("0006"));
 }
 
-void TestPassThroughTCPClient::refusedUnitKeepsConnection()
+void TestPassThroughTCPClient::refusedUnitClosesConnection()
 {
     ScriptedPeer peer;
-    peer.expect(8).sendHex("0103020abcbf55").expect(8).sendHex("0103020abcbf55");
+    peer.expect(8).sendHex("0103020abcbf55");
     peer.start();
     auto client = clientFor(peer);
     QVERIFY(client->connect());
@@ -199,14 +199,13 @@ void TestPassThroughTCPClient::refusedUnitKeepsConnection()
     {
         StderrCapture capture;
         QCOMPARE(client->read(248, 0, 1, &value), -1);
-        QCOMPARE(client->write(300, 0x0100, 1), -1);
-        QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\nInvalid slave id 300\n"));
+        QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\n"));
     }
-    QVERIFY(client->isConnect());
-    QCOMPARE(client->read(1, 0, 1, &value), 1);
+    QVERIFY(!client->isConnect());
     client.reset();
     peer.finish();
-    QCOMPARE(peer.received().toHex(), QByteArray("010300000001840a010300000001840a"));
+    // Nothing went to the unit selected before.
+    QCOMPARE(peer.received().toHex(), QByteArray("010300000001840a"));
 }
 
 void TestPassThroughTCPClient::gatewayUnit()

@@ -105,7 +105,8 @@ private slots:
     void tooManyData();
     void checkReply_data();
     void checkReply();
-    void readerReadsOnlyWhatTheReplyNeeds();
+    void bytesPastTheReplyFailIt_data();
+    void bytesPastTheReplyFailIt();
     void readerWaits_data();
     void readerWaits();
     void readerFailures_data();
@@ -278,17 +279,27 @@ void TestRtuTcpFrame::checkReply()
     QCOMPARE(destination[count], uint16_t(0xEEEE));
 }
 
-void TestRtuTcpFrame::readerReadsOnlyWhatTheReplyNeeds()
+void TestRtuTcpFrame::bytesPastTheReplyFailIt_data()
 {
-    // Two replies back to back: the first read must leave the second alone.
-    ScriptedSource source({ QByteArray::fromHex("0103020abcbf55"
-                                                "010304000100022a32") });
-    const Request request = requestOf(Kind::Read, 1, 1);
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::newRow("a second reply behind it")
+        << QList<QByteArray> { QByteArray::fromHex("0103020abcbf55010304000100022a32") };
+    QTest::newRow("two stray bytes") << QList<QByteArray> { QByteArray::fromHex("0103020abcbf550000") };
+    QTest::newRow("stray bytes with the crc")
+        << QList<QByteArray> { QByteArray::fromHex("0103020a"), QByteArray::fromHex("bcbf55ff") };
+}
+
+void TestRtuTcpFrame::bytesPastTheReplyFailIt()
+{
+    // What came with the reply belongs to no request; left behind it would be
+    // taken for the start of the next reply.
+    QFETCH(QList<QByteArray>, chunks);
+    ScriptedSource source(chunks);
     uint16_t value = 0;
     int error = 0;
-    QCOMPARE(receiveReply(source, Timeouts(), request, &value, error), 1);
-    QCOMPARE(value, uint16_t(0x0ABC));
-    QCOMPARE(source.pendingBytes(), 9);
+    QCOMPARE(receiveReply(source, Timeouts(), requestOf(Kind::Read, 1, 1), &value, error), -1);
+    QCOMPARE(QString::fromStdString(errorText(error)), QStringLiteral("Invalid data"));
+    QCOMPARE(source.pendingBytes(), 0);
 }
 
 void TestRtuTcpFrame::readerWaits_data()
@@ -302,7 +313,7 @@ void TestRtuTcpFrame::readerWaits_data()
             out.append(QByteArray(1, byte));
         return out;
     };
-    QTest::newRow("in one piece") << QList<QByteArray> { QByteArray::fromHex("010304000100022a32") } << 2;
+    QTest::newRow("in one piece") << QList<QByteArray> { QByteArray::fromHex("010304000100022a32") } << 1;
     QTest::newRow("byte by byte") << bytes("010304000100022a32") << 9;
     QTest::newRow("split inside data")
         << QList<QByteArray> { QByteArray::fromHex("0103040001"), QByteArray::fromHex("00022a32") } << 2;
