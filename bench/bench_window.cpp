@@ -3,16 +3,23 @@
 //   - CPU time per minute and resident memory, against the same window left
 //     disconnected for the baseline period;
 //   - the time from pressing "Go" to the motion read-back reaching the window,
-//     against the drive's own round trip as seen by the worker.
+//     against the drive's own round trip as seen by the worker;
+//   - the caller's time to queue a write to 255 units;
+//   - then over Modbus RTU on an emulated 9600 baud line (the simulated
+//     drive holds every byte back for its time on the line): the length of
+//     the command queue, sampled every 10 ms, and "Go" to read-back there.
 //
-//   bench_window [--minutes N] [--baseline-seconds S] [--presses N]
+//   bench_window [--minutes N] [--baseline-seconds S] [--presses N] [--line-minutes N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // under xvfb-run -a with QT_QPA_PLATFORM=xcb).
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axoregiondata.h"
+#include "communicationinterface.h"
 #include "communicationthread.h"
+#include "connectparam.h"
 #include "simdrive.h"
+#include "wirehub.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,6 +88,64 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
+struct GoTimes
+{
+    std::vector<double> toWindow; // ms from the press until the window has the read-back
+    std::vector<double> toWorker; // ms until the worker emitted it: the drive's round trip
+};
+
+// Presses "Go" and times the motion read-back of each press; empty when a
+// read-back never came. The worker's emit time is the drive's round trip; the
+// receiver below is connected after the window, so it runs once the window
+// has handled the same result.
+GoTimes goToReadBack(AXOControlWindow &window, CommunicationThread *thread, int presses)
+{
+    std::atomic<qint64> workerNs { 0 };
+    QElapsedTimer clock;
+    clock.start();
+    QObject receiver;
+    QObject::connect(
+        thread, &CommunicationThread::readInterfaceResultSignal, &receiver,
+        [&](QObject *, int region, AXORegionData *) {
+            if (region == 1)
+                workerNs.store(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    qint64 windowNs = 0;
+    QEventLoop *waiting = nullptr;
+    QObject::connect(thread, &CommunicationThread::readInterfaceResultSignal, &receiver,
+                     [&](QObject *, int region, AXORegionData *) {
+                         if (region != 1)
+                             return;
+                         windowNs = clock.nsecsElapsed();
+                         if (waiting)
+                             waiting->quit();
+                     });
+    auto *go = window.findChild<QAbstractButton *>(QStringLiteral("btnGo"));
+    GoTimes times;
+    for (int i = 0; i < presses; ++i) {
+        windowNs = 0;
+        workerNs.store(0);
+        const qint64 pressed = clock.nsecsElapsed();
+        go->click();
+        if (windowNs == 0) {
+            QEventLoop loop;
+            waiting = &loop;
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+            waiting = nullptr;
+        }
+        if (windowNs == 0) {
+            std::fprintf(stderr, "no read-back for press %d\n", i);
+            return {};
+        }
+        times.toWindow.push_back((windowNs - pressed) / 1e6);
+        times.toWorker.push_back((workerNs.load() - pressed) / 1e6);
+        runEvents(i % 7 == 0 ? 35 : 10); // not in step with the status read
+    }
+    return times;
+}
+
 int argument(const QStringList &args, const QString &name, int fallback)
 {
     const int at = args.indexOf(name);
@@ -98,6 +163,7 @@ int main(int argc, char *argv[])
     const int minutes = argument(args, QStringLiteral("--minutes"), 3);
     const int baselineSeconds = argument(args, QStringLiteral("--baseline-seconds"), 30);
     const int presses = argument(args, QStringLiteral("--presses"), 500);
+    const int lineMinutes = argument(args, QStringLiteral("--line-minutes"), 1);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -160,52 +226,11 @@ int main(int argc, char *argv[])
     std::printf("connected: rss at end %.1f MiB (%+.1f MiB), worst minute %.2f %% of one core\n", rssEnd,
                 rssEnd - rssStart, worst / 60.0 * 100.0);
 
-    // Go to read-back. The worker's emit time is the drive's round trip; the
-    // receiver below is connected after the window, so it runs once the
-    // window has handled the same result.
-    std::atomic<qint64> workerNs { 0 };
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(
-        thread, &CommunicationThread::readInterfaceResultSignal, thread,
-        [&](QObject *, int region, AXORegionData *) {
-            if (region == 1)
-                workerNs.store(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    qint64 windowNs = 0;
-    QEventLoop *waiting = nullptr;
-    QObject::connect(thread, &CommunicationThread::readInterfaceResultSignal, &counter,
-                     [&](QObject *, int region, AXORegionData *) {
-                         if (region != 1)
-                             return;
-                         windowNs = clock.nsecsElapsed();
-                         if (waiting)
-                             waiting->quit();
-                     });
-    auto *go = window.findChild<QAbstractButton *>(QStringLiteral("btnGo"));
-    std::vector<double> toWindow;
-    std::vector<double> toWorker;
-    for (int i = 0; i < presses; ++i) {
-        windowNs = 0;
-        workerNs.store(0);
-        const qint64 pressed = clock.nsecsElapsed();
-        go->click();
-        if (windowNs == 0) {
-            QEventLoop loop;
-            waiting = &loop;
-            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-            loop.exec();
-            waiting = nullptr;
-        }
-        if (windowNs == 0) {
-            std::fprintf(stderr, "no read-back for press %d\n", i);
-            return 1;
-        }
-        toWindow.push_back((windowNs - pressed) / 1e6);
-        toWorker.push_back((workerNs.load() - pressed) / 1e6);
-        runEvents(i % 7 == 0 ? 35 : 10); // not in step with the status read
-    }
+    const GoTimes go = goToReadBack(window, thread, presses);
+    if (go.toWindow.empty())
+        return 1;
+    const std::vector<double> &toWindow = go.toWindow;
+    const std::vector<double> &toWorker = go.toWorker;
     const double p50 = percentile(toWindow, 0.5);
     const double p99 = percentile(toWindow, 0.99);
     const double b50 = percentile(toWorker, 0.5);
@@ -216,6 +241,61 @@ int main(int argc, char *argv[])
         "baseline, Go to read-back at the worker: p50 %.2f ms, p99 %.2f ms (window share p50 %.2f ms, "
         "ratio %.2fx)\n",
         b50, b99, p50 - b50, b50 > 0 ? p50 / b50 : 0.0);
+
+    // The caller's share of a write to many units: queueing only, the worker
+    // paces the units on the wire. The drive has one unit, so the link drops
+    // at the second; only the time to queue counts here.
+    ConnectParam *param = thread->getCommunicationHelper()->getCommunication()->getConnectParam();
+    param->deviceNum = 255;
+    QElapsedTimer queueing;
+    queueing.start();
+    thread->enqueueCommandInfoWriteMultiple(nullptr, 0x0102, { 0, 1000, 50, 50, 50, 50, 1 });
+    const double queueMs = queueing.nsecsElapsed() / 1e6;
+    param->deviceNum = 1;
+    std::printf("queueing a write to 255 units: %.3f ms in the caller (10 ms apart on the wire: %.0f ms)\n",
+                queueMs, 255 * 10.0);
+    waitFor([&] { return !thread->isRunning(); }, 10000);
+
+    // The same window on a 9600 baud serial line.
+    SimDrive slowDrive({ QStringLiteral("--rtu"), QStringLiteral("pty"), QStringLiteral("--line-baud"),
+                         QStringLiteral("9600") });
+    if (!slowDrive.start())
+        return 1;
+    modes->setCurrentIndex(modes->findData(0));
+    auto *rtuFrame = window.findChild<QFrame *>(QStringLiteral("AXOFrameModbusRTUSettings"));
+    rtuFrame->findChild<QComboBox *>(QStringLiteral("cBoxRtuName"))->setEditText(slowDrive.rtuPath());
+    if (!waitFor([&] { return connectButton->isEnabled() && !thread->isRunning(); }, 5000))
+        return 1;
+    connectButton->click();
+    if (!waitFor([&] { return thread->communicationStatus(); }, 5000)) {
+        std::fprintf(stderr, "no connection on the serial line\n");
+        return 1;
+    }
+    // The reads after connecting take about a second at 9600 baud.
+    waitFor([&] { return thread->isReady(); }, 10000);
+    int longest = 0;
+    std::vector<int> lengths(8, 0);
+    const int results0 = statusResults;
+    QElapsedTimer sampling;
+    sampling.start();
+    while (sampling.elapsed() < lineMinutes * 60 * 1000) {
+        runEvents(10);
+        const int length = thread->queueLength();
+        longest = std::max(longest, length);
+        ++lengths[static_cast<size_t>(std::min(length, 7))];
+    }
+    std::printf("9600 baud line, %d min: queue length at most %d (samples at 0/1/2/3+: %d/%d/%d/%d), "
+                "%.1f status results per second\n",
+                lineMinutes, longest, lengths[0], lengths[1], lengths[2],
+                lengths[3] + lengths[4] + lengths[5] + lengths[6] + lengths[7],
+                (statusResults - results0) * 1000.0 / sampling.elapsed());
+    const std::vector<double> slowGo = goToReadBack(window, thread, 50).toWindow;
+    if (slowGo.empty())
+        return 1;
+    std::printf("9600 baud line, Go to read-back in the window (50 presses): p50 %.2f ms, p99 %.2f ms, "
+                "max %.2f ms\n",
+                percentile(slowGo, 0.5), percentile(slowGo, 0.99),
+                *std::max_element(slowGo.begin(), slowGo.end()));
 
     window.close();
     return 0;

@@ -10,7 +10,7 @@
 // carry two characters per register, the first in the high byte.
 //
 // Records are written under their region's lock; readers in other threads
-// hold lockRegion() while reading. A std::mutex rather than QMutex so that
+// take a copy with copyRecord() and let go. A std::mutex rather than QMutex so that
 // ThreadSanitizer sees the hand-over (the distribution's Qt is not instrumented).
 class WIREHUB_EXPORT AXOProtocol
 {
@@ -54,6 +54,15 @@ public:
     // A held lock on the region's record, or an empty lock for a region
     // without a record.
     std::unique_lock<std::mutex> lockRegion(int region) const;
+
+    // A copy of one of this protocol's records (the record a result signal
+    // carries, or regionDataNN), taken under its region's lock. Threads other
+    // than the worker read records this way and work on the copy.
+    template<typename Record> Record copyRecord(const AXORegionData *record) const
+    {
+        const auto lock = lockRegion(Record::RegionNumber);
+        return *static_cast<const Record *>(record);
+    }
 
     AXORegionData01 *const regionData01;
     AXORegionData02 *const regionData02;

@@ -6,6 +6,12 @@
 // One record per register region: the last word read at every offset of the
 // region plus the values decoded from those words. AXOProtocol owns one
 // record of each kind and fills it; the records themselves hold no logic.
+//
+// The worker thread decodes into AXOProtocol's records under the region's
+// lock while other threads may be looking at them. Any other thread takes a
+// copy under that lock (AXOProtocol::copyRecord), lets go, and works on the
+// copy: no widget, SQL or socket work with a region's lock held, and never a
+// second lock of the same region.
 
 class WIREHUB_EXPORT AXORegionData
 {
@@ -21,6 +27,8 @@ public:
 class WIREHUB_EXPORT AXORegionData01 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Motion;
+
     unsigned short words[RegisterMap::MotionWords] {};
 
     bool enable = false;
@@ -47,6 +55,8 @@ public:
 class WIREHUB_EXPORT AXORegionData02 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Pid;
+
     unsigned short words[RegisterMap::PidWords] {};
 
     int pidP = 0;
@@ -62,6 +72,8 @@ public:
 class WIREHUB_EXPORT AXORegionData03 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Motor;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     int motorPosMin = 0;
@@ -86,6 +98,8 @@ public:
 class WIREHUB_EXPORT AXORegionData04 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Commands;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     bool powerOffStorage = false;
@@ -107,6 +121,8 @@ public:
 class WIREHUB_EXPORT AXORegionData05 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::DigitalIo;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     int digitalIoMode = 0;
@@ -122,6 +138,8 @@ public:
 class WIREHUB_EXPORT AXORegionData06 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Status;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     bool forceReached = false;
@@ -145,6 +163,8 @@ public:
 class WIREHUB_EXPORT AXORegionData07 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Serial;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     int configSlaveId = 1;
@@ -158,6 +178,8 @@ public:
 class WIREHUB_EXPORT AXORegionData08 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Identity;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     char driverVersion[16] {};
@@ -170,6 +192,8 @@ public:
 class WIREHUB_EXPORT AXORegionData20 : public AXORegionData
 {
 public:
+    static constexpr int RegionNumber = RegisterMap::Region::Flags;
+
     unsigned short words[RegisterMap::RegionWords] {};
 
     bool flag1 = false;

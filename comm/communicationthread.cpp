@@ -10,7 +10,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <chrono>
 #include <modbus.h>
+#include <thread>
 
 namespace {
 constexpr int ReadBufferWords = 150;
@@ -85,6 +87,7 @@ void CommunicationThread::enqueueCommandInfo(QObject *requester, const CmdType &
 
 void CommunicationThread::processTasks(CommandBase *command)
 {
+    waitForPacing();
     // A command counts only if its class is the one its type names.
     switch (command->type) {
     case CMD_READ:
@@ -192,7 +195,6 @@ void CommunicationThread::enqueueCommandInfoWrite(QObject *requester, const int 
         command->address = address;
         command->value = value;
         BaseQueueThread::enqueueCommandInfo(command);
-        QThread::msleep(UnitPacingMs);
     }
 }
 
@@ -209,7 +211,6 @@ void CommunicationThread::enqueueCommandInfoWriteMultiple(QObject *requester, co
         command->address = address;
         command->values = values;
         BaseQueueThread::enqueueCommandInfo(command);
-        QThread::msleep(UnitPacingMs);
     }
 }
 
@@ -229,7 +230,6 @@ void CommunicationThread::enqueueCommandInfoWriteAndRead(QObject *requester, con
         command->readAddress = readAddress;
         command->readCount = readCount;
         BaseQueueThread::enqueueCommandInfo(command);
-        QThread::msleep(UnitPacingMs);
     }
 }
 
@@ -245,6 +245,18 @@ bool CommunicationThread::isBroadcast() const
 {
     const Wirehub *communication = m_interface ? m_interface->getCommunication() : nullptr;
     return communication && communication->isBroadcast();
+}
+
+void CommunicationThread::paceNextCommand()
+{
+    m_pacing.setRemainingTime(UnitPacingMs, Qt::PreciseTimer);
+}
+
+void CommunicationThread::waitForPacing()
+{
+    const qint64 left = m_pacing.remainingTimeNSecs();
+    if (left > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
 }
 
 void CommunicationThread::readFailed(int region)
@@ -277,8 +289,11 @@ void CommunicationThread::executeRead(const CommandRead &command)
 
 void CommunicationThread::executeWrite(const CommandWrite &command)
 {
-    if (!m_interface || m_interface->writeInterface(command.slave, command.address, command.value) == -1)
+    if (!m_interface || m_interface->writeInterface(command.slave, command.address, command.value) == -1) {
         writeFailed();
+        return;
+    }
+    paceNextCommand();
 }
 
 void CommunicationThread::executeWriteMultiple(const CommandWriteMultiple &command)
@@ -287,8 +302,11 @@ void CommunicationThread::executeWriteMultiple(const CommandWriteMultiple &comma
     if (!m_interface
         || m_interface->writeInterface(command.slave, command.address, command.values.size(),
                                        buffer.constData())
-            == -1)
+            == -1) {
         writeFailed();
+        return;
+    }
+    paceNextCommand();
 }
 
 void CommunicationThread::executeWriteAndRead(const CommandWriteAndRead &command)
@@ -306,6 +324,7 @@ void CommunicationThread::executeWriteAndRead(const CommandWriteAndRead &command
         readFailed(region);
         return;
     }
+    paceNextCommand();
     AXORegionData *record
         = getProtocol()->protocolAnalysis(command.readAddress, command.readCount, destination.constData());
     emit readInterfaceResultSignal(command.requester, region, record);

@@ -3,6 +3,7 @@
 #include "basequeuethread.h"
 #include "wirehub_global.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMetaType>
 
@@ -30,11 +31,10 @@ Q_DECLARE_METATYPE(ErrorType)
 // Region records are handed out as plain pointers to the protocol's persistent
 // record, which the worker overwrites with every later read of that region,
 // possibly while a receiver is still looking at it. The decoder stores and
-// decodes under the region's lock, so a receiver in another thread holds
-//     auto lock = getProtocol()->lockRegion(region);
-// while it reads the record and sees one whole decode, never half of one.
-// The lock is per region: reading one region never stalls decoding of another,
-// and the GUI thread copies nothing it does not read.
+// decodes under the region's lock, so a receiver in another thread takes
+//     const auto record = getProtocol()->copyRecord<AXORegionData06>(data);
+// and sees one whole decode, never half of one; it then works on its copy
+// with no lock held (see axoregiondata.h).
 class WIREHUB_EXPORT CommunicationThread : public BaseQueueThread
 {
     Q_OBJECT
@@ -69,7 +69,8 @@ public:
 
     // Requests are dropped while the thread is not running or has no connection.
     // Reads go to the first unit in pieces of at most 125 registers; writes go
-    // to every unit, 10 ms apart.
+    // to every unit. None of them waits: the worker leaves 10 ms after each
+    // write on the wire before its next command.
     void enqueueCommandInfoRead(QObject *requester, const int &address, const int &count);
     void enqueueCommandInfoWrite(QObject *requester, const int &address, const int &value);
     void enqueueCommandInfoWriteMultiple(QObject *requester, const int &address, const QList<int> &values);
@@ -79,7 +80,7 @@ public:
 signals:
     void connectInterfaceResultSignal(QObject *object);
     void disconnectInterfaceResultSignal(QObject *object);
-    // data belongs to the protocol; read it under getProtocol()->lockRegion(region).
+    // data belongs to the protocol; copy it with getProtocol()->copyRecord().
     void readInterfaceResultSignal(QObject *object, int region, AXORegionData *data);
     void writeInterfaceResultSignal(QObject *object, int value);
     void communicationErrorSiganl(ErrorType type = ErrorType());
@@ -87,6 +88,9 @@ signals:
 private:
     ConnectParam *acceptingParam() const;
     bool isBroadcast() const;
+    // Worker only: the drives get 10 ms after each write before the next request.
+    void paceNextCommand();
+    void waitForPacing();
     void readFailed(int region);
     void writeFailed();
     void executeRead(const CommandRead &command);
@@ -99,4 +103,5 @@ private:
     CommunicationInterface *m_interface = nullptr;
     std::atomic<AXOProtocol *> m_protocol { nullptr };
     AXOProtocol *m_ownProtocol = nullptr;
+    QDeadlineTimer m_pacing; // worker only
 };

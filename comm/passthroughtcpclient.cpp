@@ -88,6 +88,7 @@ bool PassThroughTCPClient::selectUnit(int slave)
     // failed request, leaves the connection closed.
     if (m_context->setSlave(slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
+        setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));
         disconnect();
         return false;
     }

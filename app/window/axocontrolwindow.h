@@ -136,6 +136,7 @@ private:
     bool prepareModbusRTU();
     bool prepareModbusTCP();
     bool preparePassThroughTCP();
+    bool checkUnits(int deviceId, int deviceNum, bool serialLine);
     void connectFailed();
     void resetPanel();
 
@@ -145,8 +146,7 @@ private:
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
 
-    // Live charts (windowcharts.cpp). feedCharts takes the motor region's lock
-    // itself; callers may hold the status region's lock (status, then motor).
+    // Live charts (windowcharts.cpp). feedCharts takes its own copy of the motor limits.
     void setUpCharts();
     void feedCharts(const AXORegionData06 &status);
     // Axis ranges that follow the motor limits and the stroke mapping; a zero
@@ -196,4 +196,6 @@ private:
     int runCountTicks = 0;
     bool runCountReadPhase = true;
     int chartReadTicks = 0;
+    // A periodic status read is queued and its result or failure has not come back.
+    bool statusReadOutstanding = false;
 };

@@ -21,6 +21,18 @@ bool isServerAddress(const QString &text)
     return pattern.exactMatch(text);
 }
 
+int firstUnaddressableUnit(int deviceId, int deviceNum, bool serialLine)
+{
+    constexpr int LastSerialUnit = 247;
+    constexpr int AnyUnit = 255;
+    for (int unit = deviceId; unit < deviceId + deviceNum; ++unit) {
+        const bool addressable = (unit >= 0 && unit <= LastSerialUnit) || (!serialLine && unit == AnyUnit);
+        if (!addressable)
+            return unit;
+    }
+    return -1;
+}
+
 QStringList choiceIndicatorsReset()
 {
     return { QStringLiteral("statusBoxMotorZeroManual"),

@@ -16,6 +16,11 @@ QList<int> moveBlock(int position, int speed, int force, int acc, int dec);
 // whole text must match.
 bool isServerAddress(const QString &text);
 
+// The first of the units deviceId .. deviceId + deviceNum - 1 that the
+// connection cannot address, or -1 when it can address all of them. A serial
+// line addresses units 0 to 247; Modbus TCP and the gateway also 255.
+int firstUnaddressableUnit(int deviceId, int deviceNum, bool serialLine);
+
 // Objects a disconnection resets, by object name.
 QStringList choiceIndicatorsReset(); // status boxes of the base settings page
 QStringList stateIndicatorsReset(); // connect, enable, state and alarm boxes

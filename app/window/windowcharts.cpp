@@ -76,19 +76,13 @@ void AXOControlWindow::on_btnChartRead_clicked()
 
 void AXOControlWindow::feedCharts(const AXORegionData06 &status)
 {
-    int posMin = 0;
-    int posMax = 0;
-    int speedMax = 0;
-    int currentMax = 0;
-    if (AXOProtocol *protocol = commThread->getProtocol()) {
-        // Taken while the caller holds the status region's lock: status, then motor.
-        auto lock = protocol->lockRegion(RegisterMap::Region::Motor);
-        const AXORegionData03 *motor = protocol->regionData03;
-        posMin = motor->motorPosMin;
-        posMax = motor->motorPosMax;
-        speedMax = motor->motorSpeedMax;
-        currentMax = motor->motorCurrentMax;
-    }
+    AXORegionData03 motor;
+    if (AXOProtocol *protocol = commThread->getProtocol())
+        motor = protocol->copyRecord<AXORegionData03>(protocol->regionData03);
+    const int posMin = motor.motorPosMin;
+    const int posMax = motor.motorPosMax;
+    const int speedMax = motor.motorSpeedMax;
+    const int currentMax = motor.motorCurrentMax;
 
     if (const auto percent = ChartScaling::positionPercent(status.currentPosition, posMin, posMax))
         positionChart->handleData(*percent);

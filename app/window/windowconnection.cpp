@@ -124,9 +124,11 @@ bool AXOControlWindow::prepareModbusRTU()
         box.exec();
         return false;
     }
+    const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
+    if (!checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), true))
+        return false;
     auto *connection = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
     RTUConnectParam *param = connection->getConnectParam();
-    const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
     param->portName = Platform::serialDevicePath(port);
     param->baudRate = form->cBoxBaud->currentText().toInt(nullptr, 10);
     const QString parity = form->cBoxParity->currentData(Qt::UserRole).toString();
@@ -170,7 +172,8 @@ template<typename Param> QString fillTcpParam(const Ui::AXOFrameModbusTCPSetting
 bool AXOControlWindow::prepareModbusTCP()
 {
     const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
-    if (!checkServerAddress(this, form->cBoxServerIP->currentText()))
+    if (!checkServerAddress(this, form->cBoxServerIP->currentText())
+        || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
         return false;
     auto *connection = connectionOfType<ModbusTCP>(commThread->getCommunicationHelper(), TYPE_MODBUS_TCP);
     connectTarget = fillTcpParam(form, connection->getConnectParam());
@@ -180,12 +183,35 @@ bool AXOControlWindow::prepareModbusTCP()
 bool AXOControlWindow::preparePassThroughTCP()
 {
     const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
-    if (!checkServerAddress(this, form->cBoxServerIP->currentText()))
+    if (!checkServerAddress(this, form->cBoxServerIP->currentText())
+        || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
         return false;
     auto *connection
         = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(), TYPE_PASS_THROUGH_TCP);
     connectTarget = fillTcpParam(form, connection->getConnectParam());
     return true;
+}
+
+// Writes go to every unit from the Device ID on; a unit the connection
+// cannot address would fail the first write to it and drop the connection.
+bool AXOControlWindow::checkUnits(int deviceId, int deviceNum, bool serialLine)
+{
+    const int unit = ControlPanelLogic::firstUnaddressableUnit(deviceId, deviceNum, serialLine);
+    if (unit < 0)
+        return true;
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Warning"));
+    box.setText(tr("Device ID %1 with Device Num %2 reaches unit %3, which this connection cannot address")
+                    .arg(deviceId)
+                    .arg(deviceNum)
+                    .arg(unit));
+    box.setInformativeText(
+        serialLine ? tr("A serial line addresses units 0 to 247. Lower the Device ID or the Device Num.")
+                   : tr("Modbus TCP and Pass Through TCP address units 0 to 247 and 255. Lower the "
+                        "Device ID or the Device Num."));
+    box.exec();
+    return false;
 }
 
 void AXOControlWindow::connectFailed()
@@ -215,6 +241,7 @@ void AXOControlWindow::connectFailed()
 
 void AXOControlWindow::on_connect()
 {
+    statusReadOutstanding = false;
     statusBar()->showMessage(tr("Connected to %1.").arg(connectTarget), 5000);
     ui->cBoxConnectMode->setEnabled(false);
     setSettingsEnabled(rtuSettingsFrame, false);
@@ -249,6 +276,8 @@ void AXOControlWindow::on_disconnect()
 
 void AXOControlWindow::resetPanel()
 {
+    // A failed read ends the connection: nothing queued comes back any more.
+    statusReadOutstanding = false;
     ui->cBoxConnectMode->setEnabled(true);
     setSettingsEnabled(rtuSettingsFrame, true);
     setSettingsEnabled(tcpSettingsFrame, true);
@@ -287,28 +316,29 @@ void AXOControlWindow::resetPanel()
 
 void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionData *data)
 {
+    if (region == RegisterMap::Region::Status)
+        statusReadOutstanding = false;
     AXOProtocol *protocol = commThread->getProtocol();
     if (!data || !protocol)
         return;
     replySinceConnect = true;
-    // Nothing below waits on the worker, so holding the region's lock across
-    // the widget updates only delays the next decode of this one region.
-    auto lock = protocol->lockRegion(region);
+    // Every branch works on a copy: the worker may decode the next result of
+    // this region meanwhile, and a handler may look at the region again.
     switch (region) {
     case RegisterMap::Region::Motion:
-        showMotion(*static_cast<const AXORegionData01 *>(data));
+        showMotion(protocol->copyRecord<AXORegionData01>(data));
         break;
     case RegisterMap::Region::Motor:
-        applyChartMotorLimits(*static_cast<const AXORegionData03 *>(data));
+        applyChartMotorLimits(protocol->copyRecord<AXORegionData03>(data));
         break;
     case RegisterMap::Region::Commands: {
-        const auto &commands = *static_cast<const AXORegionData04 *>(data);
+        const auto commands = protocol->copyRecord<AXORegionData04>(data);
         applyStrokeMapping(commands);
         applyChartStrokeRange(commands);
         break;
     }
     case RegisterMap::Region::Status: {
-        const auto &status = *static_cast<const AXORegionData06 *>(data);
+        const auto status = protocol->copyRecord<AXORegionData06>(data);
         showStatus(status);
         feedCharts(status);
         break;

@@ -67,15 +67,11 @@ void AXOControlWindow::retranslateValueFields()
     AXOProtocol *protocol = commThread->getProtocol();
     if (!protocol)
         return;
-    int update, run, movement, resume;
-    {
-        auto lock = protocol->lockRegion(RegisterMap::Region::Motion);
-        const AXORegionData01 *record = protocol->regionData01;
-        update = record->mposUpdateMode;
-        run = record->mposRunMode;
-        movement = record->mposMovementMode;
-        resume = record->mposResumeMode;
-    }
+    const auto record = protocol->copyRecord<AXORegionData01>(protocol->regionData01);
+    const int update = record.mposUpdateMode;
+    const int run = record.mposRunMode;
+    const int movement = record.mposMovementMode;
+    const int resume = record.mposResumeMode;
     const auto reshow = [](QLineEdit *field, const QMap<int, QString> &names, int value) {
         if (!field->text().isEmpty())
             field->setText(names.value(value));

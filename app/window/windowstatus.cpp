@@ -4,7 +4,7 @@
 #include "ui_axocontrolwindow.h"
 
 // The live status block: state and alarm indicators, temperature and the
-// power-off storage LED. Called under the region's lock; touches widgets only.
+// power-off storage LED.
 void AXOControlWindow::showStatus(const AXORegionData06 &status)
 {
     ui->statusBoxForceReached->setChecked(status.forceReached);

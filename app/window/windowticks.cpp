@@ -41,13 +41,20 @@ void AXOControlWindow::tickRunCount()
         runCountTicks = 0;
 }
 
+// At most one status read is in the queue: on a slow line a read can take
+// longer than the cycle, and reads queued meanwhile would pile up in front of
+// the operator's commands. A due tick that finds the last read still out is
+// skipped; its result or the connection's loss clears the way.
 void AXOControlWindow::tickStatusRead()
 {
     ++chartReadTicks;
     const int n = chartReadCycleMs / tickIntervalMs;
-    if (chartReadTicks == n && chartReadEnabled && commThread->communicationStatus())
+    if (chartReadTicks == n && chartReadEnabled && !statusReadOutstanding
+        && commThread->communicationStatus()) {
+        statusReadOutstanding = true;
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
                                            RegisterMap::StatusRead.count);
+    }
     if (chartReadTicks > n)
         chartReadTicks = 0;
 }

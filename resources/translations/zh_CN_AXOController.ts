@@ -1237,6 +1237,18 @@
         <translation>%1 上的驱动器没有应答；请检查设备ID和通讯参数。</translation>
     </message>
     <message>
+        <source>Device ID %1 with Device Num %2 reaches unit %3, which this connection cannot address</source>
+        <translation>设备地址 %1 与设备数量 %2 会访问到从站 %3，此连接无法访问该从站</translation>
+    </message>
+    <message>
+        <source>A serial line addresses units 0 to 247. Lower the Device ID or the Device Num.</source>
+        <translation>串口只能访问从站 0 到 247。请减小设备地址或设备数量。</translation>
+    </message>
+    <message>
+        <source>Modbus TCP and Pass Through TCP address units 0 to 247 and 255. Lower the Device ID or the Device Num.</source>
+        <translation>Modbus TCP 与透传 TCP 可访问从站 0 到 247 以及 255。请减小设备地址或设备数量。</translation>
+    </message>
+    <message>
         <location filename="../../app/window/windowcharts.cpp" line="-5"/>
         <source>Position(%)</source>
         <translation>位置(%)</translation>

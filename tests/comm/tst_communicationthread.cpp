@@ -104,6 +104,12 @@ public:
         QMutexLocker locker(&m_lock);
         return m_requests;
     }
+    // When each request reached the connection, in ns of a clock shared by all hubs.
+    QList<qint64> times() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_times;
+    }
 
     bool connectSucceeds = true;
     int failIndex = -1;
@@ -131,6 +137,7 @@ private:
         QMutexLocker locker(&m_lock);
         const int index = m_requests.size();
         m_requests.append(request);
+        m_times.append(clock().nsecsElapsed());
         if (!isConnect())
             return -1;
         if (failIndex >= 0 && index >= failIndex) {
@@ -142,8 +149,19 @@ private:
 
     TCPConnectParam m_param;
     std::atomic_bool *m_destroyed;
+    static const QElapsedTimer &clock()
+    {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started;
+    }
+
     mutable QMutex m_lock;
     QList<Request> m_requests;
+    QList<qint64> m_times;
 };
 
 struct Result
@@ -232,6 +250,7 @@ private slots:
     void readsAreSplitIntoPieces();
     void writesGoToEveryUnitPaced_data();
     void writesGoToEveryUnitPaced();
+    void writesToManyUnitsDoNotWaitForThePacing();
     void broadcastDropsReadsAndSendsWrites();
     void valuesAreCutToLow16Bits();
     void writeAndReadDecodesTheReadRegion();
@@ -312,10 +331,7 @@ void TestCommunicationThread::writesGoToEveryUnitPaced()
     Fixture f(deviceId, deviceNum);
     QVERIFY(f.start());
 
-    QElapsedTimer timer;
-    timer.start();
     f.thread.enqueueCommandInfoWrite(Requester, MoveTrigger, 1);
-    QVERIFY2(timer.elapsed() >= 10 * units.size(), "writes to several units were not paced");
     f.thread.enqueueCommandInfoWriteMultiple(Requester, TargetSpeed, { 50, 60 });
     f.thread.enqueueCommandInfoWriteAndRead(Requester, TargetSpeed, { 70 }, TargetSpeed, 2);
     f.thread.enqueueCommandInfoRead(Requester, Enable, 9);
@@ -332,6 +348,35 @@ void TestCommunicationThread::writesGoToEveryUnitPaced()
     expected.append({ QStringLiteral("R"), deviceId, Enable, 9, {} });
     QCOMPARE(f.hub->requests(), expected);
     QTRY_COMPARE(f.receiver.results.size(), units.size() + 1);
+
+    // Every write leaves the drives 10 ms before the next request.
+    const QList<qint64> times = f.hub->times();
+    for (int i = 0; i + 1 < expected.size(); ++i) {
+        if (expected.at(i).kind != QLatin1String("R"))
+            QVERIFY2(times.at(i + 1) - times.at(i) >= 10 * 1000 * 1000, qPrintable(QString::number(i)));
+    }
+}
+
+void TestCommunicationThread::writesToManyUnitsDoNotWaitForThePacing()
+{
+    constexpr int Units = 50;
+    Fixture f(1, Units);
+    QVERIFY(f.start());
+    f.thread.enqueueCommandInfoWriteMultiple(Requester, TargetSpeed, { 50 });
+    f.thread.enqueueCommandInfoWrite(Requester, MoveTrigger, 1);
+    // Waiting 10 ms per unit in the caller would have let the worker write to
+    // nearly all of them by now.
+    QVERIFY2(f.hub->requests().size() < Units / 2, "the caller waited for the pacing");
+
+    QVERIFY(f.idle());
+    const QList<Request> requests = f.hub->requests();
+    QCOMPARE(requests.size(), 2 * Units);
+    const QList<qint64> times = f.hub->times();
+    for (int i = 0; i + 1 < requests.size(); ++i)
+        QVERIFY2(times.at(i + 1) - times.at(i) >= 10 * 1000 * 1000, qPrintable(QString::number(i)));
+    QCOMPARE(requests.constFirst().slave, 1);
+    QCOMPARE(requests.at(Units).slave, 1);
+    QCOMPARE(requests.constLast().slave, Units);
 }
 
 void TestCommunicationThread::broadcastDropsReadsAndSendsWrites()

@@ -45,6 +45,8 @@ private slots:
     void connectionObjectReusedOnlyForTheSameMode();
     void warningsBeforeConnecting_data();
     void warningsBeforeConnecting();
+    void unitsOutOfReachRefusedAtConnect_data();
+    void unitsOutOfReachRefusedAtConnect();
     void canModeDoesNothing();
     void secondPressWhileConnectingIsHarmless();
     void pressDuringSlowConnectKeepsConnection();
@@ -211,6 +213,55 @@ void TestConnectionPanel::warningsBeforeConnecting()
     QCOMPARE(seen.title, QStringLiteral("Warning"));
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.informativeText, informativeText);
+    QVERIFY(!thread->isRunning());
+    QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));
+}
+
+void TestConnectionPanel::unitsOutOfReachRefusedAtConnect_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("deviceId");
+    QTest::addColumn<int>("deviceNum");
+    QTest::addColumn<int>("unit"); // the first unit out of reach, -1 for none
+
+    QTest::newRow("RTU, unit 250") << int(RTU) << 250 << 1 << 250;
+    QTest::newRow("RTU, units 240 to 249") << int(RTU) << 240 << 10 << 248;
+    QTest::newRow("RTU, unit 255") << int(RTU) << 255 << 1 << 255;
+    QTest::newRow("RTU, units 1 to 247") << int(RTU) << 1 << 247 << -1;
+    QTest::newRow("RTU, broadcast") << int(RTU) << 0 << 1 << -1;
+    QTest::newRow("TCP, unit 250") << int(TCP) << 250 << 1 << 250;
+    QTest::newRow("TCP, unit 255") << int(TCP) << 255 << 1 << -1;
+    QTest::newRow("pass-through, units 246 to 248") << int(PassThrough) << 246 << 3 << 248;
+}
+
+void TestConnectionPanel::unitsOutOfReachRefusedAtConnect()
+{
+    QFETCH(int, mode);
+    QFETCH(int, deviceId);
+    QFETCH(int, deviceNum);
+    QFETCH(int, unit);
+
+    QCOMPARE(ControlPanelLogic::firstUnaddressableUnit(deviceId, deviceNum, mode == RTU), unit);
+    if (unit < 0)
+        return;
+
+    fillSettings(window.get(), Mode(mode),
+                 mode == RTU ? QStringLiteral("/dev/null") : QStringLiteral("127.0.0.1"), 502);
+    QFrame *frame = mode == RTU ? rtuFrame(window.get()) : tcpFrame(window.get());
+    child<QSpinBox>(frame, "sBoxDeviceID")->setValue(deviceId);
+    child<QSpinBox>(frame, "sBoxDeviceNum")->setValue(deviceNum);
+    SeenBox seen;
+    dismissBoxesDuring(&seen, [this] { button(window.get(), "btnConnect")->click(); });
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.title, QStringLiteral("Warning"));
+    QCOMPARE(seen.text,
+             QStringLiteral("Device ID %1 with Device Num %2 reaches unit %3, which this connection "
+                            "cannot address")
+                 .arg(deviceId)
+                 .arg(deviceNum)
+                 .arg(unit));
+    QVERIFY(seen.informativeText.contains(mode == RTU ? QStringLiteral("0 to 247.")
+                                                      : QStringLiteral("0 to 247 and 255.")));
     QVERIFY(!thread->isRunning());
     QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));
 }

@@ -1,11 +1,14 @@
 // The control window against the simulated drive: the status read of its tick
-// timer and the disconnect when the window closes.
+// timer, the disconnect when the window closes, and the read results' dispatch
+// leaving the region records free while it updates widgets.
 #include "appsettings.h"
 #include "axocontrolwindow.h"
+#include "axoprotocol.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectparam.h"
 #include "modbustcp.h"
+#include "registermap.h"
 #include "simdrive.h"
 
 #include <QAbstractButton>
@@ -15,6 +18,44 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+#include <vector>
+
+// Whenever a widget the dispatch updates changes, looks from another thread
+// whether the region's record can be locked. A record still locked by the
+// dispatch would make a handler that reads the region again hang.
+class RecordProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordProbe(AXOProtocol *protocol, int region)
+        : protocol(protocol)
+        , region(region)
+    {
+    }
+
+    int changes = 0;
+    int lockedDuringChange = 0;
+
+public slots:
+    void changed()
+    {
+        ++changes;
+        // Kept beyond this slot: a future waits for its task when destroyed.
+        probes.push_back(
+            std::async(std::launch::async, [this] { auto lock = protocol->lockRegion(region); }));
+        if (probes.back().wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+            ++lockedDuringChange;
+    }
+
+private:
+    AXOProtocol *protocol;
+    int region;
+    std::vector<std::future<void>> probes;
+};
+
 class TestWindowDrive : public QObject
 {
     Q_OBJECT
@@ -22,8 +63,12 @@ class TestWindowDrive : public QObject
 private slots:
     void initTestCase();
     void readsStatusWhileConnectedAndDisconnectsOnClose();
+    void dispatchLeavesRecordsUnlocked_data();
+    void dispatchLeavesRecordsUnlocked();
 
 private:
+    AXOControlWindow *connectedWindow();
+
     QTemporaryDir folder;
     SimDrive drive;
 };
@@ -45,6 +90,24 @@ static int statusReads(const QStringList &requests)
             count += parts.at(2) == QLatin1String("32") ? 1 : 1000;
     }
     return count;
+}
+
+AXOControlWindow *TestWindowDrive::connectedWindow()
+{
+    CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
+    auto *connection = new ModbusTCP;
+    connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
+    connection->getConnectParam()->port = drive.tcpPort();
+    thread->getCommunicationHelper()->setCommunication(connection);
+    auto *window = new AXOControlWindow;
+    window->show();
+    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    thread->start();
+    if (!QTest::qWaitForWindowExposed(window) || !(connected.count() > 0 || connected.wait(5000))) {
+        delete window;
+        return nullptr;
+    }
+    return window;
 }
 
 void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
@@ -84,6 +147,50 @@ void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
     QTest::qWait(300);
     QCOMPARE(statusReads(drive.requests()), 0);
     delete window;
+}
+
+void TestWindowDrive::dispatchLeavesRecordsUnlocked_data()
+{
+    QTest::addColumn<int>("region");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QString>("press"); // a button to press, or none
+    QTest::addColumn<QString>("driveCommand"); // what makes the drive report a change
+
+    QTest::newRow("status") << int(RegisterMap::Region::Status) << "dsBoxCurTemp"
+                            << QByteArray(SIGNAL(valueChanged(double))) << QString() << "set temperature 321";
+    QTest::newRow("motion") << int(RegisterMap::Region::Motion) << "statusBoxEnable"
+                            << QByteArray(SIGNAL(toggled(bool))) << "btnEnable"
+                            << "put 0x0100 0";
+}
+
+void TestWindowDrive::dispatchLeavesRecordsUnlocked()
+{
+    QFETCH(int, region);
+    QFETCH(QString, widget);
+    QFETCH(QByteArray, signal);
+    QFETCH(QString, press);
+    QFETCH(QString, driveCommand);
+
+    QVERIFY(drive.ok(driveCommand));
+    AXOControlWindow *window = connectedWindow();
+    QVERIFY(window);
+    RecordProbe probe(CommunicationThread::getCommunicationThreadHandler()->getProtocol(), region);
+    QWidget *watched = window->findChild<QWidget *>(widget);
+    QVERIFY(watched);
+    QVERIFY(QObject::connect(watched, signal.constData(), &probe, SLOT(changed())));
+
+    if (!press.isEmpty()) {
+        auto *button = window->findChild<QAbstractButton *>(press);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+        button->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(probe.changes > 0, 5000);
+    QCOMPARE(probe.lockedDuringChange, 0);
+
+    window->close();
+    delete window;
+    QVERIFY(drive.ok(QStringLiteral("set temperature auto")));
 }
 
 QTEST_MAIN(TestWindowDrive)

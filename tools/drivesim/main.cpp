@@ -20,7 +20,8 @@ const char usage[]
     = "usage: drivesim [--tcp [HOST:]PORT] [--rtu DEVICE|pty] [--gateway [HOST:]PORT]\n"
       "                [--units N] [--first-unit ID] [--unit-ids LIST] [--store FILE] [--tick MS]\n"
       "                [--control-port PORT] [--fault FAULT]... [--bootloader DEVICE|pty]\n"
-      "                [--image-out FILE] [--quiet MS] [--baud N] [--no-stdin] [--verbose]\n"
+      "                [--image-out FILE] [--quiet MS] [--baud N] [--line-baud N]\n"
+      "                [--no-stdin] [--verbose]\n"
       "See tools/drivesim/README.md.\n";
 
 } // namespace

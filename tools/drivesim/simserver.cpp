@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -281,6 +282,9 @@ bool parseOptions(const std::vector<std::string> &args, Options &o, std::string 
                 why = "unsupported baud rate";
                 return false;
             }
+        } else if (a == "--line-baud") {
+            if (!number(o.lineBaud, 300, 921600))
+                return false;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--no-stdin") {
@@ -870,7 +874,8 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
         // On a serial line another slave may own this id; a TCP server says the target is missing.
         logRequest(conn->name, fc, logAddress, logCount, unitId, "not ours");
         if (framing == Framing::Tcp)
-            sendReply(conn, framing, buildReply(framing, adu, length, MODBUS_EXCEPTION_GATEWAY_TARGET, true));
+            sendReply(conn, framing, buildReply(framing, adu, length, MODBUS_EXCEPTION_GATEWAY_TARGET, true),
+                      length);
         return;
     }
 
@@ -928,16 +933,17 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
     logRequest(conn->name, fc, logAddress, logCount, unitId,
                code == 0 ? "ok" : "exception " + std::to_string(code));
     const bool plain = !faults.badLength && !faults.garblesCrcOf(unitId) && faults.delayMs == 0
-        && faults.trickleMs == 0 && conn->wbuf.empty() && conn->pending.empty();
+        && faults.trickleMs == 0 && !(framing == Framing::Rtu && opts.lineBaud > 0) && conn->wbuf.empty()
+        && conn->pending.empty();
     if (plain && (conn->kind == ModbusTcp || conn->kind == Rtu)) {
         // Nothing to alter or hold back: libmodbus writes the reply straight to the peer.
         modbus_t *ctx = framing == Framing::Tcp ? tcpReplyCtx : rtuReplyCtx;
         modbus_set_socket(ctx, conn->fd);
         std::string ownFrame = buildReply(framing, adu, length, code, false);
         modbus_set_socket(ctx, replyPair[0]);
-        sendReply(conn, framing, std::move(ownFrame));
+        sendReply(conn, framing, std::move(ownFrame), length);
     } else {
-        sendReply(conn, framing, buildReply(framing, adu, length, code, true));
+        sendReply(conn, framing, buildReply(framing, adu, length, code, true), length);
     }
     finish();
 }
@@ -985,7 +991,7 @@ std::string Server::buildReply(Framing framing, const std::uint8_t *adu, int len
     return reply;
 }
 
-void Server::sendReply(Conn *conn, Framing framing, std::string reply)
+void Server::sendReply(Conn *conn, Framing framing, std::string reply, int requestLength)
 {
     if (reply.empty())
         return;
@@ -1016,7 +1022,17 @@ void Server::sendReply(Conn *conn, Framing framing, std::string reply)
         reply.back() = static_cast<char>(reply.back() ^ 0xFF);
 
     const std::int64_t due = nowMs() + faults.delayMs;
-    if (faults.trickleMs > 0) {
+    if (framing == Framing::Rtu && opts.lineBaud > 0) {
+        // Each character takes its 10 bits on the line: the request passes
+        // first, then the line stays quiet for 3.5 characters, then every
+        // reply byte arrives when it would have been received.
+        const double charMs = 10000.0 / opts.lineBaud;
+        const double replyStartMs = (requestLength + 3.5) * charMs;
+        for (std::size_t i = 0; i < reply.size(); ++i) {
+            const double atMs = replyStartMs + static_cast<double>(i + 1) * charMs;
+            queueBytes(conn, reply.substr(i, 1), due + static_cast<std::int64_t>(std::llround(atMs)));
+        }
+    } else if (faults.trickleMs > 0) {
         for (std::size_t i = 0; i < reply.size(); ++i)
             queueBytes(conn, reply.substr(i, 1), due + static_cast<std::int64_t>(i) * faults.trickleMs);
     } else {

@@ -44,6 +44,7 @@ struct Options
     std::string imageOut;
     int quietMs = 1000; // boot-loader silence that ends an image
     int baud = 115200;
+    int lineBaud = 0; // emulate the byte times of a line this fast on the RTU side; 0: none
     bool verbose = false;
     bool readStdin = true;
 };
@@ -108,7 +109,7 @@ private:
     // libmodbus has sent it on the socket it holds.
     std::string buildReply(Framing framing, const std::uint8_t *adu, int length, int exceptionCode,
                            bool collect);
-    void sendReply(Conn *conn, Framing framing, std::string reply);
+    void sendReply(Conn *conn, Framing framing, std::string reply, int requestLength);
     void queueBytes(Conn *conn, std::string bytes, std::int64_t due);
     void flushDue(std::int64_t now);
     int pollTimeout(std::int64_t now) const;
