@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace LibmodbusConnection {
@@ -89,7 +90,8 @@ void noteFailure(Wirehub &connection, int error, bool connecting)
 
 void clearSerialInput(modbus_t *context)
 {
-    modbus_flush(context);
+    // Input only: a broadcast just written may still be on its way out.
+    tcflush(modbus_get_socket(context), TCIFLUSH);
 }
 
 bool bytesPastReply(modbus_t *context)

@@ -67,6 +67,8 @@ private slots:
     void dispatchLeavesRecordsUnlocked();
 
 private:
+    // Gives the thread a Modbus TCP connection to the drive; does not start it.
+    void aimThreadAtDrive();
     AXOControlWindow *connectedWindow();
 
     QTemporaryDir folder;
@@ -92,13 +94,19 @@ static int statusReads(const QStringList &requests)
     return count;
 }
 
-AXOControlWindow *TestWindowDrive::connectedWindow()
+void TestWindowDrive::aimThreadAtDrive()
 {
-    CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
     auto *connection = new ModbusTCP;
     connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
     connection->getConnectParam()->port = drive.tcpPort();
-    thread->getCommunicationHelper()->setCommunication(connection);
+    CommunicationThread::getCommunicationThreadHandler()->getCommunicationHelper()->setCommunication(
+        connection);
+}
+
+AXOControlWindow *TestWindowDrive::connectedWindow()
+{
+    CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
+    aimThreadAtDrive();
     auto *window = new AXOControlWindow;
     window->show();
     QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
@@ -113,10 +121,7 @@ AXOControlWindow *TestWindowDrive::connectedWindow()
 void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
 {
     CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
-    auto *connection = new ModbusTCP;
-    connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
-    connection->getConnectParam()->port = drive.tcpPort();
-    thread->getCommunicationHelper()->setCommunication(connection);
+    aimThreadAtDrive();
 
     auto *window = new AXOControlWindow;
     window->show();

@@ -1,10 +1,12 @@
 // Renders the control window connected to the simulated drive while a move
-// runs, and again after the drive has dropped the connection:
+// runs, again after the drive has dropped the connection, and the warning for
+// units a connection cannot address in both languages:
 //   QT_QPA_PLATFORM=offscreen window_drive_screenshots <folder> [width height]
 // (or under xvfb-run -a without the platform variable).
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
+#include "framelessmessagebox.h"
 #include "panelfixture.h"
 #include "simdrive.h"
 
@@ -15,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -85,6 +88,25 @@ int main(int argc, char *argv[])
     waitFor([&] { return !connected(&window); }, 5000);
     QTest::qWait(300);
     save(QStringLiteral("connection_dropped"));
+
+    child<QSpinBox>(tcpFrame(&window), "sBoxDeviceID")->setValue(240);
+    child<QSpinBox>(tcpFrame(&window), "sBoxDeviceNum")->setValue(10);
+    for (const int language : { 1, 0 }) {
+        AppTranslator::instance()->load(language);
+        QTimer::singleShot(300, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<FramelessMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                const QString path = QDir(folder).filePath(
+                    QStringLiteral("units_out_of_reach_%1.png").arg(language == 0 ? "zh_CN" : "en_GB"));
+                box->grab().save(path);
+                std::printf("%s\n", qPrintable(path));
+                box->reject();
+            }
+        });
+        button(&window, "btnConnect")->click();
+    }
     window.close();
     return 0;
 }
