@@ -6,6 +6,7 @@
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
+#include "customled.h"
 #include "flashgate.h"
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -30,14 +32,6 @@ void save(QWidget *widget, const QString &folder, const QString &name)
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     widget->grab().save(path);
     std::printf("%s\n", qPrintable(path));
-}
-
-template<typename T> T *modal(int timeoutMs)
-{
-    T *found = nullptr;
-    QTest::qWaitFor([&] { return (found = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; },
-                    timeoutMs);
-    return found;
 }
 
 bool shoot(const QString &folder, const QString &language, const QString &firmware)
@@ -53,30 +47,48 @@ bool shoot(const QString &folder, const QString &language, const QString &firmwa
     auto *updater = window.findChild<Flashgate *>();
     if (!updater)
         return false;
-    QTest::qWaitForWindowExposed(updater);
+    if (!QTest::qWaitForWindowExposed(updater))
+        return false;
     updater->findChild<QTextEdit *>(QStringLiteral("textEditFilePath"))->setPlainText(firmware);
     updater->findChild<QComboBox *>(QStringLiteral("cBoxDevicePort"))->setEditText(sim.bootloaderPath());
     auto *open = updater->findChild<QPushButton *>(QStringLiteral("btnOpen"));
     open->click();
-    QTest::qWaitFor([open] { return open->text() != QObject::tr("Open"); }, 3000);
+    auto *connected = updater->findChild<CustomLED *>(QStringLiteral("LEDConnect"));
+    if (!QTest::qWaitFor([connected] { return connected->isLighted(); }, 3000))
+        return false;
     QTest::qWait(300);
     save(updater, folder, language + QStringLiteral("_updater_open"));
 
+    // The progress dialog and the finish box run their own event loops deep
+    // inside the window's slots: only a timer reaches them.
+    bool progressShot = false;
+    bool finishShot = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *progress = qobject_cast<FramelessProgressDialog *>(modal)) {
+            if (!progressShot && progress->value() >= 30) {
+                progressShot = true;
+                save(progress, folder, language + QStringLiteral("_updater_progress"));
+                save(updater, folder, language + QStringLiteral("_updater_sending"));
+            }
+        } else if (auto *box = qobject_cast<FramelessMessageBox *>(modal)) {
+            if (!finishShot) {
+                finishShot = true;
+                save(box, folder, language + QStringLiteral("_updater_finished"));
+                save(updater, folder, language + QStringLiteral("_updater_after"));
+                box->done(QMessageBox::Yes);
+            }
+        }
+    });
+    watch.start(20);
     updater->findChild<QPushButton *>(QStringLiteral("btnUpdate"))->click();
     QTest::qWait(400);
     save(updater, folder, language + QStringLiteral("_updater_checking"));
-    auto *progress = modal<FramelessProgressDialog>(10000);
-    if (!progress)
+    if (!QTest::qWaitFor([&] { return finishShot; }, 30000) || !progressShot)
         return false;
-    QTest::qWaitFor([progress] { return progress->value() >= 30; }, 10000);
-    save(progress, folder, language + QStringLiteral("_updater_progress"));
-    auto *box = modal<FramelessMessageBox>(30000);
-    if (!box)
-        return false;
-    QTest::qWait(200);
-    save(box, folder, language + QStringLiteral("_updater_finished"));
-    save(updater, folder, language + QStringLiteral("_updater_after"));
-    box->done(QMessageBox::Yes);
+    QTest::qWait(1200);
+    save(updater, folder, language + QStringLiteral("_updater_done"));
     updater->close();
     QApplication::processEvents();
     return true;
