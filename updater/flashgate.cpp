@@ -5,6 +5,7 @@
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
 #include "serialdevice.h"
+#include "serialportbox.h"
 #include "serialporterrors.h"
 #include "ui_flashgate.h"
 
@@ -13,9 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QMap>
 #include <QPointer>
-#include <QSerialPortInfo>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -85,12 +84,7 @@ void Flashgate::initUI()
     setVersion(QStringLiteral("1.0.0.0"));
     framelessHelper()->setWidgetResizable(false);
     ui->btnUpdate->setEnabled(false);
-#ifndef Q_OS_WIN
-    // Pseudo-terminals and /dev/serial/by-* links are not enumerated; the
-    // operator may type such a path.
-    ui->cBoxDevicePort->setEditable(true);
-    ui->cBoxDevicePort->setInsertPolicy(QComboBox::NoInsert);
-#endif
+    Platform::allowTypedPortPath(ui->cBoxDevicePort);
 
     connect(this, &Flashgate::showMessage, this,
             [this](const QString &msg) { ui->statusbar->showMessage(msg, MessageMs); });
@@ -156,28 +150,7 @@ void Flashgate::onTick()
 
 void Flashgate::searchRTUPort()
 {
-    QMap<QString, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        ports.insert(info.portName(), info.description());
-
-    QComboBox *box = ui->cBoxDevicePort;
-    if (ports.size() == box->count()) {
-        bool changed = false;
-        for (auto it = ports.cbegin(); it != ports.cend() && !changed; ++it) {
-            const int index = box->findText(it.key(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-            changed = index < 0 || box->itemData(index).toString() != it.value();
-        }
-        if (!changed)
-            return;
-    }
-    // A typed device path outlives the change of the list.
-    const QString typed
-        = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText() : QString();
-    box->clear();
-    for (auto it = ports.cbegin(); it != ports.cend(); ++it)
-        box->addItem(it.key(), it.value());
-    if (!typed.isEmpty())
-        box->setEditText(typed);
+    Platform::refreshPortBox(ui->cBoxDevicePort, Platform::availableSerialPorts());
 }
 
 void Flashgate::on_btnOpen_clicked()
