@@ -91,7 +91,7 @@ void TestFileSenderThread::init()
     QVERIFY(dir->isValid());
     sim = std::make_unique<SimDrive>(QStringList { QStringLiteral("--bootloader"), QStringLiteral("pty"),
                                                    QStringLiteral("--image-out"), dir->filePath("image.bin"),
-                                                   QStringLiteral("--quiet"), QStringLiteral("400") });
+                                                   QStringLiteral("--quiet"), QStringLiteral("800") });
     QVERIFY(sim->start());
 }
 

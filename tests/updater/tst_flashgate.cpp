@@ -120,7 +120,7 @@ void TestFlashgate::init()
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     sim = std::make_unique<SimDrive>(QStringList { QStringLiteral("--bootloader"), QStringLiteral("pty"),
-                                                   QStringLiteral("--quiet"), QStringLiteral("400") });
+                                                   QStringLiteral("--quiet"), QStringLiteral("800") });
     QVERIFY(sim->start());
     window = new Flashgate;
     window->show();
