@@ -33,7 +33,7 @@ const qint64 FloorMs = Blocks * 100 + ReadyToFirstBlockMs + 200;
 void waitMs(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

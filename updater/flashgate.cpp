@@ -49,7 +49,8 @@ bool waitAlive(QObject *window, int ms)
 {
     QPointer<QObject> alive(window);
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // A coarse timer may end a 2 s wait 100 ms early; the boot loader is owed all of it.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     return !alive.isNull();
 }
