@@ -183,16 +183,15 @@ void FileSenderThread::readAnswers()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
-    m_unansweredPolls.store(0);
     qDebug().noquote() << "Received data:" << QString::fromLatin1(bytes.toHex().toUpper());
     if (!isReadyAnswer(bytes)) {
         readyAnswers.store(0);
-        return;
-    }
-    if (++readyAnswers >= ReadyAnswersNeeded) {
+    } else if (++readyAnswers >= ReadyAnswersNeeded) {
         readyAnswers.store(0);
         emit readyUpdate();
     }
+    // Last: whoever sees the poll answered also finds what the answer caused.
+    m_unansweredPolls.store(0);
 }
 
 void FileSenderThread::noteError(QSerialPort::SerialPortError error)

@@ -1,10 +1,8 @@
 #include "axoframemodbusrtusettings.h"
 
 #include "devicenumbercoupling.h"
+#include "serialportbox.h"
 #include "ui_axoframemodbusrtusettings.h"
-
-#include <QMap>
-#include <QSerialPortInfo>
 
 AXOFrameModbusRTUSettings::AXOFrameModbusRTUSettings(QWidget *parent)
     : QFrame(parent)
@@ -12,12 +10,7 @@ AXOFrameModbusRTUSettings::AXOFrameModbusRTUSettings(QWidget *parent)
 {
     ui->setupUi(this);
     coupleDeviceNumber(ui->sBoxDeviceID, ui->sBoxDeviceNum);
-#ifndef Q_OS_WIN
-    // Pseudo-terminals and /dev/serial/by-* links are not enumerated; the
-    // operator may type such a path.
-    ui->cBoxRtuName->setEditable(true);
-    ui->cBoxRtuName->setInsertPolicy(QComboBox::NoInsert);
-#endif
+    Platform::allowTypedPortPath(ui->cBoxRtuName);
 }
 
 AXOFrameModbusRTUSettings::~AXOFrameModbusRTUSettings()
@@ -27,28 +20,7 @@ AXOFrameModbusRTUSettings::~AXOFrameModbusRTUSettings()
 
 void AXOFrameModbusRTUSettings::refreshPortList()
 {
-    QMap<QString, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        ports.insert(info.portName(), info.description());
-
-    QComboBox *box = ui->cBoxRtuName;
-    if (ports.size() == box->count()) {
-        bool changed = false;
-        for (auto it = ports.cbegin(); it != ports.cend() && !changed; ++it) {
-            const int index = box->findText(it.key(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-            changed = index < 0 || box->itemData(index).toString() != it.value();
-        }
-        if (!changed)
-            return;
-    }
-    // A typed device path outlives the change of the list.
-    const QString typed
-        = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText() : QString();
-    box->clear();
-    for (auto it = ports.cbegin(); it != ports.cend(); ++it)
-        box->addItem(it.key(), it.value());
-    if (!typed.isEmpty())
-        box->setEditText(typed);
+    Platform::refreshPortBox(ui->cBoxRtuName, Platform::availableSerialPorts());
 }
 
 void AXOFrameModbusRTUSettings::retranslate()

@@ -19,8 +19,6 @@ void AXOControlWindow::on_btnConfigImport_clicked() { }
 
 void AXOControlWindow::on_btnConfigExport_clicked() { }
 
-void AXOControlWindow::on_btnFlashgateShow_clicked() { }
-
 void AXOControlWindow::on_btnProductModelChange_clicked() { }
 
 void AXOControlWindow::on_btnRunCountClear_clicked() { }

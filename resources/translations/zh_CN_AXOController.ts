@@ -1403,6 +1403,89 @@
     </message>
 </context>
 <context>
+    <name>Flashgate</name>
+    <message>
+        <location filename="../../updater/flashgate.ui" line="+74"/>
+        <location filename="../../updater/flashgate.cpp" line="+207"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location filename="../../updater/flashgate.cpp" line="+71"/>
+        <source>Update</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <location filename="../../updater/flashgate.cpp" line="-163"/>
+        <source>Version: %1 </source>
+        <translation>版本：%1 </translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Program Updating...</source>
+        <translation>程序升级中...</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remote update succeeded!</source>
+        <translation>远程升级成功！</translation>
+    </message>
+</context>
+<context>
+    <name>MD5Widget</name>
+    <message>
+        <location filename="../../updater/md5widget.ui" line="+14"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Load</source>
+        <translation>加载</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <location filename="../../updater/md5widget.cpp" line="+37"/>
+        <source>Load File</source>
+        <translation>加载文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AXO Driver(*.bin)</source>
+        <translation>AXO 驱动(*.bin)</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AXO MD5(*.md5)</source>
+        <translation>AXO MD5(*.md5)</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../../app/startuptexts.h" line="+9"/>

@@ -91,7 +91,7 @@ void TestFileSenderThread::init()
     QVERIFY(dir->isValid());
     sim = std::make_unique<SimDrive>(QStringList { QStringLiteral("--bootloader"), QStringLiteral("pty"),
                                                    QStringLiteral("--image-out"), dir->filePath("image.bin"),
-                                                   QStringLiteral("--quiet"), QStringLiteral("400") });
+                                                   QStringLiteral("--quiet"), QStringLiteral("800") });
     QVERIFY(sim->start());
 }
 
@@ -113,7 +113,9 @@ bool TestFileSenderThread::close(FileSenderThread &sender)
 {
     QSignalSpy disconnected(&sender, &FileSenderThread::disconnected);
     sender.stopThread();
-    return (!disconnected.isEmpty() || disconnected.wait(3000)) && sender.wait(3000);
+    const bool stopped = (!disconnected.isEmpty() || disconnected.wait(3000)) && sender.wait(3000);
+    QCoreApplication::processEvents(); // what the worker posted before it ended
+    return stopped;
 }
 
 void TestFileSenderThread::splitIntoBlocks_data()

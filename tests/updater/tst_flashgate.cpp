@@ -1,0 +1,290 @@
+#include "customled.h"
+#include "flashgate.h"
+#include "framelessmessagebox.h"
+#include "framelessprogressdialog.h"
+#include "simdrive.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray randomImage(int size)
+{
+    QByteArray image(size, '\0');
+    QRandomGenerator generator { quint32(size) };
+    for (char &c : image)
+        c = char(generator.bounded(256));
+    return image;
+}
+
+// How many descriptors of this process are open on path.
+int openDescriptors(const QString &path)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(fds.filePath(fd)).symLinkTarget() == path;
+    return count;
+}
+
+// Watches the modal dialogs the window opens: the progress values of the
+// transfer dialog and the texts of every message box, which it confirms.
+class DialogWatch : public QObject
+{
+public:
+    DialogWatch()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { look(); });
+        timer.start(5);
+    }
+    QList<int> progress;
+    QStringList boxes;
+    QPointer<FramelessProgressDialog> dialog;
+    bool cancelAfterFirstBlock = false;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<FramelessMessageBox *>(modal)) {
+            boxes << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|')
+                    + box->informativeText();
+            box->done(QMessageBox::Yes);
+        } else if (auto *progressDialog = qobject_cast<FramelessProgressDialog *>(modal)) {
+            if (progressDialog == dialog)
+                return;
+            dialog = progressDialog;
+            auto *bar = progressDialog->findChild<QProgressBar *>();
+            connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+                progress << value;
+                if (cancelAfterFirstBlock && dialog)
+                    dialog->cancel();
+            });
+        }
+    }
+    QTimer timer;
+};
+
+} // namespace
+
+class TestFlashgate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fixedSizeAndTitle();
+    void imageSentThroughTheWindowArrivesWhole();
+    void updateButtonNeedsOpenPortAndDigest();
+    void secondClickStopsPollingThirdStartsIt();
+    void silentBootLoaderIsShown();
+    void cancelLeavesTheRestUnsent();
+    void missingPortIsReported();
+    void closingStopsThreadAndClosesPort_data();
+    void closingStopsThreadAndClosesPort();
+    void bootLoaderGoingAwayEndsTheTransfer();
+
+private:
+    template<typename T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) { return child<QPushButton>(name); }
+    int checkLED() { return child<CustomLED>("LEDCheck")->ledStatusStyle(); }
+    QString status() { return window->statusBar()->currentMessage(); }
+    QString bootCommand(const QString &line) { return sim->command(QStringLiteral("boot ") + line); }
+    int polls() { return bootCommand(QStringLiteral("polls")).section(QLatin1Char(' '), 1).toInt(); }
+    void loadFirmware(const QByteArray &image);
+    bool openPort();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimDrive> sim;
+    QPointer<Flashgate> window;
+};
+
+void TestFlashgate::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    sim = std::make_unique<SimDrive>(QStringList { QStringLiteral("--bootloader"), QStringLiteral("pty"),
+                                                   QStringLiteral("--quiet"), QStringLiteral("800") });
+    QVERIFY(sim->start());
+    window = new Flashgate;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestFlashgate::cleanup()
+{
+    delete window;
+    sim.reset();
+    dir.reset();
+}
+
+void TestFlashgate::loadFirmware(const QByteArray &image)
+{
+    const QString path = dir->filePath(QStringLiteral("fw.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    child<QTextEdit>("textEditFilePath")->setPlainText(path);
+}
+
+bool TestFlashgate::openPort()
+{
+    child<QComboBox>("cBoxDevicePort")->setEditText(sim->bootloaderPath());
+    QTest::mouseClick(button("btnOpen"), Qt::LeftButton);
+    return QTest::qWaitFor([this] { return button("btnOpen")->text() == QLatin1String("Close"); }, 3000)
+        && child<CustomLED>("LEDConnect")->ledStatusStyle() == 1;
+}
+
+void TestFlashgate::fixedSizeAndTitle()
+{
+    QCOMPARE(window->size(), QSize(400, 300));
+    QCOMPARE(window->minimumSize(), QSize(400, 300));
+    QCOMPARE(window->maximumSize(), QSize(400, 300));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Flashgate"));
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!button("btnUpdate")->isEnabled());
+}
+
+void TestFlashgate::imageSentThroughTheWindowArrivesWhole()
+{
+    const QByteArray image = randomImage(2500);
+    loadFirmware(image);
+    QVERIFY(openPort());
+    QVERIFY(button("btnUpdate")->isEnabled());
+    DialogWatch watch;
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+
+    // SimDrive's waits block this thread; the window needs its event loop until the end.
+    QTRY_COMPARE_WITH_TIMEOUT(watch.boxes, QStringList { "Tip|Finished|Remote update succeeded!" }, 15000);
+    QCOMPARE(watch.progress, (QList<int> { 33, 66, 100 }));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+    QCOMPARE(sim->waitForLine(QStringLiteral("image")), QStringLiteral("image 2500 ") + md5);
+    QTRY_COMPARE(checkLED(), 0); // the success pulse has ended
+}
+
+void TestFlashgate::updateButtonNeedsOpenPortAndDigest()
+{
+    QPushButton *update = button("btnUpdate");
+    loadFirmware("fw");
+    QVERIFY(!update->isEnabled());
+    QVERIFY(openPort());
+    QVERIFY(update->isEnabled());
+    child<QTextEdit>("textEditFilePath")->setPlainText(dir->filePath(QStringLiteral("missing.bin")));
+    QVERIFY(!update->isEnabled());
+    loadFirmware("fw");
+    QVERIFY(update->isEnabled());
+    QTest::mouseClick(button("btnOpen"), Qt::LeftButton);
+    QTRY_COMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+    QVERIFY(!update->isEnabled());
+}
+
+void TestFlashgate::secondClickStopsPollingThirdStartsIt()
+{
+    QVERIFY(bootCommand(QStringLiteral("answers 00*100000")) == QLatin1String("ok"));
+    loadFirmware("fw");
+    QVERIFY(openPort());
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTRY_VERIFY(polls() >= 3);
+    QTRY_COMPARE(status(), QStringLiteral("Checking"));
+
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTest::qWait(300); // a pass under way may still send its poll
+    const int stoppedAt = polls();
+    QTest::qWait(400);
+    QCOMPARE(polls(), stoppedAt);
+    QCOMPARE(checkLED(), 0);
+
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTRY_VERIFY(polls() >= stoppedAt + 3);
+}
+
+void TestFlashgate::silentBootLoaderIsShown()
+{
+    QVERIFY(bootCommand(QStringLiteral("answers -*100000")) == QLatin1String("ok"));
+    loadFirmware("fw");
+    QVERIFY(openPort());
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTRY_VERIFY(status().startsWith(QLatin1String("Checking: no answer to ")));
+}
+
+void TestFlashgate::cancelLeavesTheRestUnsent()
+{
+    loadFirmware(randomImage(30 * 1024));
+    QVERIFY(openPort());
+    DialogWatch watch;
+    watch.cancelAfterFirstBlock = true;
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Cancelled by user"), 10000);
+    QCOMPARE(checkLED(), 3);
+    const QString line = sim->waitForLine(QStringLiteral("image"));
+    QVERIFY2(line.section(QLatin1Char(' '), 1, 1).toInt() < 30 * 1024, qPrintable(line));
+    QTest::qWait(500);
+    QVERIFY(watch.boxes.isEmpty());
+    QTRY_COMPARE(checkLED(), 0);
+}
+
+void TestFlashgate::missingPortIsReported()
+{
+    child<QComboBox>("cBoxDevicePort")->setEditText(dir->filePath(QStringLiteral("ttyNone")));
+    QTest::mouseClick(button("btnOpen"), Qt::LeftButton);
+    QTRY_COMPARE(status(), QStringLiteral("Device not found"));
+    QCOMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+    QCOMPARE(child<CustomLED>("LEDConnect")->ledStatusStyle(), 0);
+}
+
+void TestFlashgate::closingStopsThreadAndClosesPort_data()
+{
+    QTest::addColumn<bool>("deleteOnClose");
+    QTest::newRow("kept") << false;
+    QTest::newRow("deleted on close, as the program opens it") << true;
+}
+
+void TestFlashgate::closingStopsThreadAndClosesPort()
+{
+    QFETCH(bool, deleteOnClose);
+    window->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    QVERIFY(openPort());
+    QCOMPARE(openDescriptors(sim->bootloaderPath()), 1);
+    window->close();
+    if (deleteOnClose)
+        QTRY_VERIFY(window.isNull());
+    else
+        QTRY_COMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+    QTRY_COMPARE(openDescriptors(sim->bootloaderPath()), 0);
+}
+
+void TestFlashgate::bootLoaderGoingAwayEndsTheTransfer()
+{
+    QVERIFY(bootCommand(QStringLiteral("vanish-after 3000")) == QLatin1String("ok"));
+    loadFirmware(randomImage(20 * 1024));
+    QVERIFY(openPort());
+    DialogWatch watch;
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(button("btnOpen")->text(), QStringLiteral("Open"), 10000);
+    QVERIFY(!sim->waitForLine(QStringLiteral("vanished")).isEmpty());
+    QCOMPARE(checkLED(), 3);
+    QTRY_VERIFY(!watch.dialog || !watch.dialog->isVisible());
+    QVERIFY(watch.boxes.isEmpty());
+    QCOMPARE(openDescriptors(sim->bootloaderPath()), 0);
+}
+
+QTEST_MAIN(TestFlashgate)
+#include "tst_flashgate.moc"

@@ -1,0 +1,127 @@
+// Renders the firmware updater, opened from the control window's System page
+// as the operator opens it, against the simulated boot loader, in Chinese and
+// in English: port open with a firmware loaded, the transfer under way, and
+// the finish box.
+//   QT_QPA_PLATFORM=offscreen updater_screenshots <folder>
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axocontrolwindow.h"
+#include "customled.h"
+#include "flashgate.h"
+#include "framelessmessagebox.h"
+#include "framelessprogressdialog.h"
+#include "simdrive.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &folder, const QString &name)
+{
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    widget->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+bool shoot(const QString &folder, const QString &language, const QString &firmware)
+{
+    SimDrive sim({ QStringLiteral("--bootloader"), QStringLiteral("pty"), QStringLiteral("--quiet"),
+                   QStringLiteral("300") });
+    if (!sim.start())
+        return false;
+    AXOControlWindow window;
+    window.resize(1280, 800);
+    window.show();
+    window.findChild<QPushButton *>(QStringLiteral("btnFlashgateShow"))->click();
+    auto *updater = window.findChild<Flashgate *>();
+    if (!updater)
+        return false;
+    if (!QTest::qWaitForWindowExposed(updater))
+        return false;
+    updater->findChild<QTextEdit *>(QStringLiteral("textEditFilePath"))->setPlainText(firmware);
+    updater->findChild<QComboBox *>(QStringLiteral("cBoxDevicePort"))->setEditText(sim.bootloaderPath());
+    auto *open = updater->findChild<QPushButton *>(QStringLiteral("btnOpen"));
+    open->click();
+    auto *connected = updater->findChild<CustomLED *>(QStringLiteral("LEDConnect"));
+    if (!QTest::qWaitFor([connected] { return connected->isLighted(); }, 3000))
+        return false;
+    QTest::qWait(300);
+    save(updater, folder, language + QStringLiteral("_updater_open"));
+
+    // The progress dialog and the finish box run their own event loops deep
+    // inside the window's slots: only a timer reaches them.
+    bool progressShot = false;
+    bool finishShot = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *progress = qobject_cast<FramelessProgressDialog *>(modal)) {
+            if (!progressShot && progress->value() >= 30) {
+                progressShot = true;
+                save(progress, folder, language + QStringLiteral("_updater_progress"));
+                save(updater, folder, language + QStringLiteral("_updater_sending"));
+            }
+        } else if (auto *box = qobject_cast<FramelessMessageBox *>(modal)) {
+            if (!finishShot) {
+                finishShot = true;
+                save(box, folder, language + QStringLiteral("_updater_finished"));
+                save(updater, folder, language + QStringLiteral("_updater_after"));
+                box->done(QMessageBox::Yes);
+            }
+        }
+    });
+    watch.start(20);
+    updater->findChild<QPushButton *>(QStringLiteral("btnUpdate"))->click();
+    QTest::qWait(400);
+    save(updater, folder, language + QStringLiteral("_updater_checking"));
+    if (!QTest::qWaitFor([&] { return finishShot; }, 30000) || !progressShot)
+        return false;
+    QTest::qWait(1200);
+    save(updater, folder, language + QStringLiteral("_updater_done"));
+    updater->close();
+    QApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: updater_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    const QString firmware = QDir(work.path()).filePath(QStringLiteral("gripper_fw.v2.bin"));
+    QFile file(firmware);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(QByteArray(5000, '\x5A'));
+    file.close();
+
+    AppSettings::instance();
+    for (int index : { 0, 1 }) {
+        AppSettings::instance()->setLanguage(index);
+        AppTranslator::instance()->load(index);
+        if (!shoot(folder, AppSettings::localeName(index), firmware)) {
+            std::fprintf(stderr, "updater_screenshots: the update did not go through\n");
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "flashgate.h"
+
+#include "filesenderthread.h"
+#include "framelesshelper.h"
+#include "framelessmessagebox.h"
+#include "framelessprogressdialog.h"
+#include "serialdevice.h"
+#include "serialportbox.h"
+#include "serialporterrors.h"
+#include "ui_flashgate.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+constexpr int MessageMs = 1000;
+constexpr int ErrorMessageMs = 2000;
+constexpr int PollSpacingMs = 50;
+constexpr int ReadyToFirstBlockMs = 2000;
+constexpr int PulseMs = 1000;
+// One poll may be on its way; more than this unanswered means nobody answers.
+constexpr int SilentPollsShown = 3;
+
+enum LEDStyle
+{
+    LEDOff = 0,
+    LEDOn = 1,
+    LEDActive = 2,
+    LEDFailure = 3
+};
+
+QString readTextResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Runs a local event loop for ms; false when the window went away meanwhile.
+bool waitAlive(QObject *window, int ms)
+{
+    QPointer<QObject> alive(window);
+    QEventLoop loop;
+    // A coarse timer may end a 2 s wait 100 ms early; the boot loader is owed all of it.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !alive.isNull();
+}
+} // namespace
+
+Flashgate::Flashgate(QWidget *parent)
+    : FramelessWindow(parent)
+    , ui(new Ui::Flashgate)
+    , tickTimer(new QTimer)
+    , senderThread(new FileSenderThread(this))
+{
+    ui->setupUi(this);
+    framelessHelper()->setWidgetResizable(false);
+    updateWindowFlag(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    initUI();
+}
+
+Flashgate::~Flashgate()
+{
+    tickTimer->stop();
+    checking.store(false);
+    pollTask.waitForFinished();
+    delete senderThread;
+    delete tickTimer;
+    qDebug() << "~Flashgate";
+    delete ui;
+}
+
+void Flashgate::initUI()
+{
+    setWindowTitle(QStringLiteral("Flashgate"));
+    setVersion(QStringLiteral("1.0.0.0"));
+    framelessHelper()->setWidgetResizable(false);
+    ui->btnUpdate->setEnabled(false);
+    Platform::allowTypedPortPath(ui->cBoxDevicePort);
+
+    connect(this, &Flashgate::showMessage, this,
+            [this](const QString &msg) { ui->statusbar->showMessage(msg, MessageMs); });
+    connect(ui->widget, &MD5Widget::showMessage, this,
+            [this](const QString &msg) { ui->statusbar->showMessage(msg, ErrorMessageMs); });
+    connect(ui->widget, &MD5Widget::MD5TextChanged, this, &Flashgate::updateUpdateButton);
+    connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
+    connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
+    connect(senderThread, &FileSenderThread::errorOccured, this, [this](int error) {
+        ui->statusbar->showMessage(getSerialPortErrorMsg(QSerialPort::SerialPortError(error)),
+                                   ErrorMessageMs);
+    });
+    connect(senderThread, &FileSenderThread::connected, this, &Flashgate::on_connect);
+    connect(senderThread, &FileSenderThread::disconnected, this, &Flashgate::on_disconnect);
+    connect(senderThread, &FileSenderThread::readyUpdate, this, &Flashgate::readyToUpdate);
+    connect(tickTimer, &QTimer::timeout, this, &Flashgate::onTick);
+    tickTimer->start(tickInterval);
+}
+
+void Flashgate::setVersion(const QString &version)
+{
+    auto *label = new QLabel(tr("Version: %1 ").arg(version), this);
+    label->setFrameShape(QFrame::NoFrame);
+    QFont font = label->font();
+    font.setFamily(QString::fromUtf8("微软雅黑"));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(143, 143, 143));
+    label->setPalette(palette);
+    ui->statusbar->setSizeGripEnabled(false);
+    ui->statusbar->addPermanentWidget(label);
+}
+
+void Flashgate::setStyle()
+{
+    QString sheet;
+    for (const QString &path : { QStringLiteral(":/qss/Resource/qss/CustomComponent.qss"),
+                                 QStringLiteral(":/qss/Resource/qss/FramelessWindow.qss") })
+        sheet += readTextResource(path);
+    sheet += getMainStyleSheet();
+    setStyleSheet(sheet);
+}
+
+QString Flashgate::getMainStyleSheet()
+{
+    return readTextResource(QStringLiteral(":/qss/Resource/qss/main.qss"));
+}
+
+QString Flashgate::getSerialPortErrorMsg(QSerialPort::SerialPortError error)
+{
+    return serialPortErrorText(error);
+}
+
+void Flashgate::onTick()
+{
+    ++scanCounter;
+    const int scanTicks = scanPeriod / tickInterval;
+    if (scanCounter == scanTicks)
+        searchRTUPort();
+    else if (scanCounter > scanTicks)
+        scanCounter = 0;
+}
+
+void Flashgate::searchRTUPort()
+{
+    Platform::refreshPortBox(ui->cBoxDevicePort, Platform::availableSerialPorts());
+}
+
+void Flashgate::on_btnOpen_clicked()
+{
+    if (senderThread->isRunning()) {
+        senderThread->stopThread();
+        return;
+    }
+    senderThread->setPortName(Platform::serialDevicePath(ui->cBoxDevicePort->currentText().trimmed()));
+    senderThread->start();
+}
+
+void Flashgate::on_connect()
+{
+    ui->btnOpen->setText(tr("Close"));
+    ui->LEDConnect->setLEDStatusStyle(LEDOn);
+    updateUpdateButton();
+    ui->statusbar->showMessage(QStringLiteral("Serial port connected"), MessageMs);
+}
+
+void Flashgate::on_disconnect()
+{
+    // Nobody could stop a polling left running: the button that does is disabled.
+    checking.store(false);
+    if (sending)
+        pulseCheckLED(LEDFailure);
+    ui->btnOpen->setText(tr("Open"));
+    ui->LEDConnect->setLEDStatusStyle(LEDOff);
+    ui->btnUpdate->setEnabled(false);
+    ui->statusbar->showMessage(QStringLiteral("Serial port disconnected"), MessageMs);
+}
+
+void Flashgate::updateUpdateButton()
+{
+    ui->btnUpdate->setEnabled(senderThread->isRunning() && !ui->widget->md5Text().isEmpty());
+}
+
+void Flashgate::on_btnUpdate_clicked()
+{
+    setCheckLED(LEDOff);
+    if (checking.exchange(!checking.load()))
+        return;
+    // The task of an earlier click ends within one pass; two must not poll at once.
+    pollTask.waitForFinished();
+    pollTask = QtConcurrent::run([this] { pollBootLoader(); });
+}
+
+void Flashgate::pollBootLoader()
+{
+    bool lit = false;
+    while (checking.load()) {
+        lit = !lit;
+        // Posted: it may arrive after the polling was stopped, and must not light the LED then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, lit] {
+                if (checking.load())
+                    setCheckLED(lit ? LEDActive : LEDOff);
+            },
+            Qt::QueuedConnection);
+        senderThread->enqueuePoll();
+        QThread::msleep(PollSpacingMs);
+        const int silent = senderThread->unansweredPolls();
+        emit showMessage(silent > SilentPollsShown
+                             ? QStringLiteral("Checking: no answer to %1 polls").arg(silent)
+                             : QStringLiteral("Checking"));
+    }
+}
+
+void Flashgate::readyToUpdate()
+{
+    if (sending)
+        return;
+    checking.store(false);
+    qDebug() << "readyUpdate";
+    ui->statusbar->showMessage(QStringLiteral("Ready for update"), MessageMs);
+    if (!waitAlive(this, ReadyToFirstBlockMs))
+        return;
+    sendFile(ui->widget->filePath());
+}
+
+void Flashgate::sendFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Can't open the file!";
+        senderThread->cancel();
+        pulseCheckLED(LEDFailure);
+        return;
+    }
+    const QByteArray image = file.readAll();
+    file.close();
+    qDebug() << "Firmware size:" << image.size();
+
+    QPointer<Flashgate> alive(this);
+    QPointer<FramelessProgressDialog> dialog = new FramelessProgressDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Update"));
+    dialog->setLabelText(tr("Program Updating..."));
+    connect(senderThread, &FileSenderThread::progressValueChanged, dialog,
+            &FramelessProgressDialog::setValue);
+    connect(dialog, &FramelessProgressDialog::canceled, this, &Flashgate::cancelUpdate);
+    // A port that fails mid-transfer ends the transfer; it was not the operator's doing.
+    connect(senderThread, &FileSenderThread::disconnected, dialog,
+            [dialog] { dialog->done(QDialog::Rejected); });
+
+    senderThread->enqueueFirmware(image);
+    setCheckLED(LEDActive);
+    sending = true;
+    dialog->exec();
+    if (alive)
+        sending = false;
+}
+
+void Flashgate::cancelUpdate()
+{
+    senderThread->cancel();
+    qDebug() << "cancel";
+    ui->statusbar->showMessage(QStringLiteral("Cancelled by user"), MessageMs);
+    pulseCheckLED(LEDFailure);
+}
+
+void Flashgate::showFinished()
+{
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(tr("Tip"));
+    box.setText(tr("Finished"));
+    box.setInformativeText(tr("Remote update succeeded!"));
+    box.exec();
+}
+
+void Flashgate::pulseCheckLED(int style)
+{
+    setCheckLED(style);
+    QTimer::singleShot(PulseMs, ui->LEDCheck, [this] { setCheckLED(LEDOff); });
+}
+
+void Flashgate::setCheckLED(int style)
+{
+    ui->LEDCheck->setLEDStatusStyle(style);
+}
+
+void Flashgate::closeEvent(QCloseEvent *event)
+{
+    checking.store(false);
+    if (senderThread->isRunning())
+        senderThread->stopThread();
+    event->accept();
+}
