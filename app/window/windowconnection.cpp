@@ -16,11 +16,14 @@
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
+#include "unityinfo.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSpinBox>
 #include <QStatusBar>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection")
 
@@ -232,7 +235,11 @@ void AXOControlWindow::on_disconnect()
     // for one loss; only the first one after a connection says why.
     const bool wasConnected = ui->statusBoxConnect->isChecked();
     resetPanel();
-    if (!wasConnected || disconnectRequested)
+    if (!wasConnected)
+        return;
+    const UnityInfo::NIMBDataSetActive empty(0);
+    sendTwinData(UnityInfo::SetActiveType, &empty);
+    if (disconnectRequested)
         return;
     const QString why = replySinceConnect
         ? tr("The connection to the drive was lost; reconnect when it is back.")
@@ -288,6 +295,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     // Nothing below waits on the worker, so holding the region's lock across
     // the widget updates only delays the next decode of this one region.
     auto lock = protocol->lockRegion(region);
+    std::optional<qint32> twinPosition;
     switch (region) {
     case RegisterMap::Region::Motion:
         showMotion(*static_cast<const AXORegionData01 *>(data));
@@ -305,9 +313,14 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         const auto &status = *static_cast<const AXORegionData06 *>(data);
         showStatus(status);
         feedCharts(status);
+        twinPosition = status.currentPosition;
         break;
     }
     default:
         break;
     }
+    // The datagram goes out after the region is let go.
+    lock = {};
+    if (twinPosition)
+        sendTwinPosition(*twinPosition);
 }

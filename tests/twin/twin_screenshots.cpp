@@ -1,0 +1,118 @@
+// Renders the control window in twin mode, connected to the simulated drive,
+// with our twin program inside it: two moments of a move and two product
+// models, in English and in Chinese. Needs a real X server:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb twin_screenshots <folder>
+#include "appsettings.h"
+#include "apptranslator.h"
+#include "axocontrolwindow.h"
+#include "communicationthread.h"
+#include "panelfixture.h"
+#include "registermap.h"
+#include "simdrive.h"
+#include "unitywindow.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace PanelFixture;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool shoot(const QString &folder, const QString &language, int languageIndex)
+{
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    AppSettings::instance()->setLanguage(languageIndex);
+    AppSettings::instance()->setRuntimeMode(1);
+    AppSettings::instance()->setBootMode(false);
+    AppTranslator::instance()->load(languageIndex);
+
+    SimDrive drive;
+    if (!drive.start())
+        return false;
+    drive.ok(QStringLiteral("put 0x0100 1"));
+
+    AXOControlWindow window;
+    window.resize(1440, 860);
+    window.show();
+    const auto save = [&](const QString &name) {
+        QTest::qWait(400);
+        const QString path = QDir(folder).filePath(QStringLiteral("twin_%1_%2.png").arg(language, name));
+        window.screen()->grabWindow(window.winId()).save(path);
+        std::printf("%s\n", qPrintable(path));
+    };
+    auto *view = window.findChild<UnityWindow *>();
+    if (!view || !waitFor([view] { return view->childWindow() != 0; }, 15000)) {
+        std::fprintf(stderr, "the twin's window never turned up\n");
+        return false;
+    }
+    save(QStringLiteral("loading"));
+
+    waitFor([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000);
+    fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
+    button(&window, "btnConnect")->click();
+    if (!waitFor([&] { return connected(&window); }, 5000)) {
+        std::fprintf(stderr, "no connection\n");
+        return false;
+    }
+    CommunicationThread::getCommunicationThreadHandler()->enqueueCommandInfoRead(
+        nullptr, RegisterMap::MotorRead.address, RegisterMap::MotorRead.count);
+    window.sendTwinProductModel(QStringLiteral("MA-2"));
+    window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"))->setCurrentIndex(0);
+
+    const auto moveTo = [&](double millimetres) {
+        child<QDoubleSpinBox>(&window, "dSBoxPosition")->setValue(millimetres);
+        child<QSpinBox>(&window, "sBoxSpeed")->setValue(20);
+        button(&window, "btnGo")->click();
+        waitFor([&] { return drive.get(0x060B).value(0) != 0; }, 3000);
+    };
+    moveTo(16.0);
+    QTest::qWait(300);
+    save(QStringLiteral("ma2_opening"));
+    waitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    save(QStringLiteral("ma2_open"));
+
+    window.sendTwinProductModel(QStringLiteral("MA-4"));
+    moveTo(3.0);
+    waitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    save(QStringLiteral("ma4_closed"));
+
+    window.sendTwinProductModel(QStringLiteral("MA-9"));
+    save(QStringLiteral("unlisted_model"));
+    window.close();
+    AppSettings::instance()->setRuntimeMode(0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: twin_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(folder);
+    const bool done = shoot(folder, QStringLiteral("en_GB"), 1) && shoot(folder, QStringLiteral("zh_CN"), 0);
+    return done ? 0 : 1;
+}
