@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb bench_twin [--seconds N]
 #include "appsettings.h"
 #include "axocontrolwindow.h"
+#include "benchsupport.h"
 #include "communicationthread.h"
 #include "simdrive.h"
 #include "unitywindow.h"
@@ -16,7 +17,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -26,18 +26,11 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
+using namespace BenchSupport;
 
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+namespace {
 
 // User and system time of another process, from /proc/<pid>/stat.
 double processCpuSeconds(qint64 pid)
@@ -51,24 +44,6 @@ double processCpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        runEvents(20);
-    }
-    return true;
 }
 
 struct Phase
@@ -141,12 +116,6 @@ Phase measure(SimDrive &drive, bool twinMode, int seconds)
     window.close();
     phase.ok = true;
     return phase;
-}
-
-int argument(const QStringList &args, const QString &name, int fallback)
-{
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
 double percentOfCore(double secondsPerMinute)

@@ -2,10 +2,10 @@
 // the side panel, and the datagrams that keep the twin in step with the
 // simulated drive, caught where the twin would listen.
 #include "appsettings.h"
-#include "axoregiondata.h"
 #include "axochart.h"
 #include "axochartview.h"
 #include "axocontrolwindow.h"
+#include "axoregiondata.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectparam.h"
@@ -111,17 +111,7 @@ void TestTwinMode::openWindow(int runtimeMode, bool connect)
 
 bool TestTwinMode::readMotorLimits()
 {
-    auto arrived = std::make_shared<bool>(false);
-    const auto connection = connect(
-        thread, &CommunicationThread::readInterfaceResultSignal, this,
-        [arrived](QObject *, int region, AXORegionData *) {
-            *arrived = *arrived || region == RegisterMap::Region::Motor;
-        },
-        Qt::QueuedConnection);
-    thread->enqueueCommandInfoRead(nullptr, RegisterMap::MotorRead.address, RegisterMap::MotorRead.count);
-    const bool seen = QTest::qWaitFor([&] { return *arrived; }, 5000);
-    disconnect(connection);
-    return seen;
+    return PanelFixture::readRegion(thread, RegisterMap::MotorRead.address, RegisterMap::MotorRead.count);
 }
 
 void TestTwinMode::messageText_data()

@@ -12,7 +12,6 @@
 #include "unitywindow.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QScreen>
@@ -24,17 +23,6 @@
 using namespace PanelFixture;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 bool shoot(const QString &folder, const QString &language, int languageIndex)
 {
@@ -60,21 +48,21 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
         std::printf("%s\n", qPrintable(path));
     };
     auto *view = window.findChild<UnityWindow *>();
-    if (!view || !waitFor([view] { return view->childWindow() != 0; }, 15000)) {
+    if (!view || !QTest::qWaitFor([view] { return view->childWindow() != 0; }, 15000)) {
         std::fprintf(stderr, "the twin's window never turned up\n");
         return false;
     }
     save(QStringLiteral("loading"));
 
-    waitFor([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000);
+    QTest::qWaitFor([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000);
     fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
     button(&window, "btnConnect")->click();
-    if (!waitFor([&] { return connected(&window); }, 5000)) {
+    CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
+    if (!QTest::qWaitFor([&] { return thread->communicationStatus(); }, 5000)) {
         std::fprintf(stderr, "no connection\n");
         return false;
     }
-    CommunicationThread::getCommunicationThreadHandler()->enqueueCommandInfoRead(
-        nullptr, RegisterMap::MotorRead.address, RegisterMap::MotorRead.count);
+    thread->enqueueCommandInfoRead(nullptr, RegisterMap::MotorRead.address, RegisterMap::MotorRead.count);
     window.sendTwinProductModel(QStringLiteral("MA-2"));
     window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"))->setCurrentIndex(0);
 
@@ -82,17 +70,18 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
         child<QDoubleSpinBox>(&window, "dSBoxPosition")->setValue(millimetres);
         child<QSpinBox>(&window, "sBoxSpeed")->setValue(20);
         button(&window, "btnGo")->click();
-        waitFor([&] { return drive.get(0x060B).value(0) != 0; }, 3000);
+        QTest::qWaitFor([&] { return drive.get(0x060B).value(0) != 0; }, 3000);
     };
+    // Mid-move: a third of the stroke behind, the target not reached yet.
     moveTo(16.0);
-    QTest::qWait(300);
+    QTest::qWaitFor([&] { return drive.get(0x060D, 2).value(1) > 700; }, 10000);
     save(QStringLiteral("ma2_opening"));
-    waitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    QTest::qWaitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
     save(QStringLiteral("ma2_open"));
 
     window.sendTwinProductModel(QStringLiteral("MA-4"));
     moveTo(3.0);
-    waitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    QTest::qWaitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
     save(QStringLiteral("ma4_closed"));
 
     window.sendTwinProductModel(QStringLiteral("MA-9"));
