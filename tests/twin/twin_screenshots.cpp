@@ -24,6 +24,13 @@ using namespace PanelFixture;
 
 namespace {
 
+// A shot taken a bit early is still worth having; say so and go on.
+void waitOrSay(const std::function<bool()> &condition, int timeoutMs, const char *what)
+{
+    if (!QTest::qWaitFor(condition, timeoutMs))
+        std::fprintf(stderr, "gave up waiting for %s\n", what);
+}
+
 bool shoot(const QString &folder, const QString &language, int languageIndex)
 {
     QTemporaryDir work;
@@ -54,7 +61,7 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
     }
     save(QStringLiteral("loading"));
 
-    QTest::qWaitFor([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000);
+    waitOrSay([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000, "the connect button");
     fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
     button(&window, "btnConnect")->click();
     CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
@@ -70,18 +77,18 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
         child<QDoubleSpinBox>(&window, "dSBoxPosition")->setValue(millimetres);
         child<QSpinBox>(&window, "sBoxSpeed")->setValue(20);
         button(&window, "btnGo")->click();
-        QTest::qWaitFor([&] { return drive.get(0x060B).value(0) != 0; }, 3000);
+        waitOrSay([&] { return drive.get(0x060B).value(0) != 0; }, 3000, "the move to start");
     };
     // Mid-move: a third of the stroke behind, the target not reached yet.
     moveTo(16.0);
-    QTest::qWaitFor([&] { return drive.get(0x060D, 2).value(1) > 700; }, 10000);
+    waitOrSay([&] { return drive.get(0x060D, 2).value(1) > 700; }, 10000, "the jaws to pass 7 mm");
     save(QStringLiteral("ma2_opening"));
-    QTest::qWaitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    waitOrSay([&] { return drive.get(0x060B).value(0) == 0; }, 10000, "the move to end");
     save(QStringLiteral("ma2_open"));
 
     window.sendTwinProductModel(QStringLiteral("MA-4"));
     moveTo(3.0);
-    QTest::qWaitFor([&] { return drive.get(0x060B).value(0) == 0; }, 10000);
+    waitOrSay([&] { return drive.get(0x060B).value(0) == 0; }, 10000, "the move to end");
     save(QStringLiteral("ma4_closed"));
 
     window.sendTwinProductModel(QStringLiteral("MA-9"));

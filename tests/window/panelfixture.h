@@ -4,6 +4,7 @@
 // suites that run the window against the simulated drive.
 
 #include "axocontrolwindow.h"
+#include "axoregiondata.h"
 #include "communicationthread.h"
 #include "framelessmessagebox.h"
 
