@@ -59,7 +59,7 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
         std::fprintf(stderr, "the twin's window never turned up\n");
         return false;
     }
-    save(QStringLiteral("loading"));
+    save(QStringLiteral("started"));
 
     waitOrSay([&] { return button(&window, "btnConnect")->isEnabled(); }, 5000, "the connect button");
     fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
@@ -73,6 +73,7 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
     window.sendTwinProductModel(QStringLiteral("MA-2"));
     window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"))->setCurrentIndex(0);
 
+    waitOrSay([&] { return button(&window, "btnGo")->isEnabled(); }, 5000, "the Go button");
     const auto moveTo = [&](double millimetres) {
         child<QDoubleSpinBox>(&window, "dSBoxPosition")->setValue(millimetres);
         child<QSpinBox>(&window, "sBoxSpeed")->setValue(20);
