@@ -11,7 +11,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
     libqt5charts5-dev libqt5serialport5-dev libqt5sql5-sqlite
-    libmodbus-dev
+    libmodbus-dev libxcb1-dev
     clang clang-format libclang-rt-dev
     mbpoll xvfb xauth fonts-wqy-microhei
     help2man dpkg-dev file

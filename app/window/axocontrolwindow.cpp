@@ -192,13 +192,6 @@ void AXOControlWindow::fillLanguageCombo()
         ui->cBoxLanguage->setCurrentIndex(index);
 }
 
-void AXOControlWindow::setUpTwin()
-{
-    // The twin view joins the side stack once it exists; until then the
-    // empty stack would only take room.
-    ui->sideStackedWidget->hide();
-}
-
 void AXOControlWindow::wire()
 {
     setWindowTitle(QStringLiteral("%1").arg(AppSettings::instance()->title()));

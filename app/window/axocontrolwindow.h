@@ -24,6 +24,10 @@ class QCloseEvent;
 class QUdpSocket;
 class UnityWindow;
 
+namespace UnityInfo {
+class NIMBData;
+}
+
 // The program's only main window: it owns the form, the connection settings
 // frames and the tick timer that drives the background reads. The slots are
 // implemented in separate files by concern.
@@ -39,6 +43,13 @@ public:
 
     // The program version shown in the status bar.
     static QString versionText();
+
+    // Twin messages (windowtwin.cpp); nothing is sent outside twin mode.
+    // type is a UnityInfo::MessageType.
+    void sendTwinData(int type, const UnityInfo::NIMBData *data);
+    // The product model for the drive's model text: the first model of that
+    // name, Empty for any other text.
+    void sendTwinProductModel(const QString &modelText);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -154,10 +165,13 @@ private:
     void applyChartMotorLimits(const AXORegionData03 &motor);
     void applyChartStrokeRange(const AXORegionData04 &commands);
 
-    // Pages of later work (demo, charts, twin)
+    // Digital twin (windowtwin.cpp)
+    void endTwin();
+    void sendTwinPosition(qint32 motorPosition);
+
+    // Pages of later work (demo)
     bool isDemoRunning() const;
     void stopDemo();
-    void endTwin();
     void retranslateCharts();
 
     Ui::AXOControlWindow *ui;

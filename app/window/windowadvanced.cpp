@@ -2,9 +2,9 @@
 #include "axocontrolwindow.h"
 #include "ui_axocontrolwindow.h"
 
-// The "Advanced" tab: demo, boot and digital-twin controls (the chart
-// controls are in windowcharts.cpp). The demo and the twin view are not built
-// yet; their controls do nothing.
+// The "Advanced" tab: demo and boot controls (the chart controls are in
+// windowcharts.cpp, the twin switch in windowtwin.cpp). The demo is not built
+// yet; its controls do nothing.
 
 void AXOControlWindow::on_checkBoxBootAnimation_clicked()
 {
@@ -15,13 +15,9 @@ void AXOControlWindow::on_checkBoxRecordData_stateChanged(int) { }
 
 void AXOControlWindow::on_btnDemoRun_clicked() { }
 
-void AXOControlWindow::on_btnVisualization_clicked() { }
-
 bool AXOControlWindow::isDemoRunning() const
 {
     return false;
 }
 
 void AXOControlWindow::stopDemo() { }
-
-void AXOControlWindow::endTwin() { }

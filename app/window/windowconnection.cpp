@@ -17,11 +17,14 @@
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
+#include "unityinfo.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSpinBox>
 #include <QStatusBar>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection")
 
@@ -265,7 +268,11 @@ void AXOControlWindow::on_disconnect()
     // for one loss; only the first one after a connection says why.
     const bool wasConnected = ui->statusBoxConnect->isChecked();
     resetPanel();
-    if (!wasConnected || disconnectRequested)
+    if (!wasConnected)
+        return;
+    const UnityInfo::NIMBDataSetActive empty(0);
+    sendTwinData(UnityInfo::SetActiveType, &empty);
+    if (disconnectRequested)
         return;
     const QString why = replySinceConnect
         ? tr("The connection to the drive was lost; reconnect when it is back.")
@@ -324,6 +331,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     replySinceConnect = true;
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
+    std::optional<qint32> twinPosition;
     switch (region) {
     case RegisterMap::Region::Motion:
         showMotion(protocol->copyRecord<AXORegionData01>(data));
@@ -341,9 +349,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         const auto status = protocol->copyRecord<AXORegionData06>(data);
         showStatus(status);
         feedCharts(status);
+        twinPosition = status.currentPosition;
         break;
     }
     default:
         break;
     }
+    if (twinPosition)
+        sendTwinPosition(*twinPosition);
 }

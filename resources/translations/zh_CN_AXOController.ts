@@ -1270,6 +1270,26 @@
         <comment>Visualization Close</comment>
         <translation>关闭</translation>
     </message>
+    <message>
+        <location filename="../../app/window/windowtwin.cpp" line="+44"/>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restart and apply the changes</source>
+        <translation>重启并应用更改</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure to restart now?</source>
+        <translation>确定现在重启吗？</translation>
+    </message>
 </context>
 <context>
     <name>AXOFrameModbusRTUSettings</name>

@@ -4,6 +4,7 @@
 // suites that run the window against the simulated drive.
 
 #include "axocontrolwindow.h"
+#include "axoregiondata.h"
 #include "communicationthread.h"
 #include "framelessmessagebox.h"
 
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace PanelFixture {
 
@@ -107,6 +109,26 @@ inline void dismissBoxesDuring(SeenBox *seen, const std::function<void()> &actio
     watcher.start();
     action();
     QTest::qWait(50);
+}
+
+// Queues a read of a register block and waits until the window's thread has
+// the region's result. Results are counted in this thread: a signal spy would
+// fill its list from the worker while the test reads it. A result already
+// posted when we stop listening may still be delivered, so the flag outlives
+// this call.
+inline bool readRegion(CommunicationThread *thread, int address, int count, int timeoutMs = 5000)
+{
+    const int region = address >> 8;
+    auto arrived = std::make_shared<bool>(false);
+    QObject receiver;
+    QObject::connect(
+        thread, &CommunicationThread::readInterfaceResultSignal, &receiver,
+        [arrived, region](QObject *, int resultRegion, AXORegionData *) {
+            *arrived = *arrived || resultRegion == region;
+        },
+        Qt::QueuedConnection);
+    thread->enqueueCommandInfoRead(nullptr, address, count);
+    return QTest::qWaitFor([&] { return *arrived; }, timeoutMs);
 }
 
 // Requests of the drive's log apart from the periodic status read.

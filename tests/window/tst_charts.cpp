@@ -10,6 +10,7 @@
 #include "communicationthread.h"
 #include "connectparam.h"
 #include "modbustcp.h"
+#include "panelfixture.h"
 #include "registermap.h"
 #include "simdrive.h"
 
@@ -246,22 +247,7 @@ QAbstractButton *TestCharts::button(const char *name) const
 
 bool TestCharts::readRegion(int address, int count)
 {
-    // Results are counted in this thread: a signal spy would fill its list from
-    // the worker while the test reads it.
-    // A result already posted when we disconnect may still be delivered, so the
-    // flag outlives this call.
-    const int region = address >> 8;
-    auto arrived = std::make_shared<bool>(false);
-    const QMetaObject::Connection connection = connect(
-        thread, &CommunicationThread::readInterfaceResultSignal, this,
-        [arrived, region](QObject *, int resultRegion, AXORegionData *) {
-            *arrived = *arrived || resultRegion == region;
-        },
-        Qt::QueuedConnection);
-    thread->enqueueCommandInfoRead(nullptr, address, count);
-    const bool seen = QTest::qWaitFor([&] { return *arrived; }, 5000);
-    disconnect(connection);
-    return seen;
+    return PanelFixture::readRegion(thread, address, count);
 }
 
 int TestCharts::statusReads()

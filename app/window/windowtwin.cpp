@@ -1,0 +1,124 @@
+#include "appsettings.h"
+#include "axocontrolwindow.h"
+#include "axoprotocol.h"
+#include "axoregiondata.h"
+#include "communicationthread.h"
+#include "framelessmessagebox.h"
+#include "processlist.h"
+#include "registermap.h"
+#include "startup.h"
+#include "ui_axocontrolwindow.h"
+#include "unityinfo.h"
+#include "unitywindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHostAddress>
+#include <QTimer>
+#include <QUdpSocket>
+
+// The digital twin: the twin view in the side panel, the switch between twin
+// and normal mode, and the datagrams that keep the twin in step with the drive.
+
+namespace {
+
+const QString twinProcessName = QStringLiteral("AXOModel.exe");
+// How long the twin we started gets to end on its own before it is killed.
+constexpr int twinGraceMs = 300;
+constexpr int connectBlockMs = 2000;
+
+} // namespace
+
+void AXOControlWindow::setUpTwin()
+{
+    ui->btnVisualization->setText(tr("Close", "Visualization Close"));
+
+    twinWindow = new UnityWindow(AppFiles::twinProgram, this);
+    twinWindow->setMinimumWidth(480);
+    ui->sideStackedWidget->addWidget(twinWindow);
+    ui->sideStackedWidget->setCurrentWidget(twinWindow);
+
+    // The twin takes a moment to come up; a connection before it would send
+    // the first messages into the void.
+    ui->btnConnect->setEnabled(false);
+    ui->btnConnect->setText(tr("Loading..."));
+    QTimer::singleShot(connectBlockMs, this, [this] {
+        ui->btnConnect->setText(tr("Connect"));
+        ui->btnConnect->setEnabled(true);
+    });
+
+    twinSocket = new QUdpSocket(this);
+}
+
+void AXOControlWindow::on_btnVisualization_clicked()
+{
+    const bool open = ui->btnVisualization->text() == tr("Open", "Visualization Open");
+    AppSettings::instance()->setRuntimeMode(open ? 1 : 0);
+    ui->btnVisualization->setText(open ? tr("Close", "Visualization Close")
+                                       : tr("Open", "Visualization Open"));
+
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(tr("Tip"));
+    box.setText(tr("Restart and apply the changes"));
+    box.setInformativeText(tr("Are you sure to restart now?"));
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    close();
+    QCoreApplication::exit(restartExitCode);
+}
+
+void AXOControlWindow::endTwin()
+{
+    if (!twinWindow)
+        return;
+    namespace Processes = Platform::ProcessList;
+    // The twin we started may end cleanly; whatever is left under the name,
+    // ours or one from an earlier run, is killed. Our twin is asked only while
+    // its ID still carries the name: an ended twin's ID may be another
+    // program's by now.
+    const qint64 started = twinWindow->startedProcess();
+    bool ended = Processes::findByName(twinProcessName).contains(started)
+        && Processes::askToEnd(started, twinGraceMs);
+    for (qint64 pid : Processes::findByName(twinProcessName)) {
+        Processes::kill(pid);
+        ended = true;
+    }
+    if (ended)
+        qDebug().noquote() << "Unity process was killed successfully";
+    delete twinWindow;
+    twinWindow = nullptr;
+}
+
+void AXOControlWindow::sendTwinData(int type, const UnityInfo::NIMBData *data)
+{
+    if (!twinMode)
+        return;
+    const QString text = UnityInfo::messageText(type, data);
+    if (text.isEmpty() || !twinSocket)
+        return;
+    twinSocket->writeDatagram(text.toUtf8(), QHostAddress(QHostAddress::LocalHost), UnityInfo::twinPort);
+}
+
+void AXOControlWindow::sendTwinProductModel(const QString &modelText)
+{
+    const UnityInfo::NIMBDataSetActive active(UnityInfo::productModelNumber(modelText));
+    sendTwinData(UnityInfo::SetActiveType, &active);
+}
+
+void AXOControlWindow::sendTwinPosition(qint32 motorPosition)
+{
+    if (!twinMode)
+        return;
+    qint32 posMin = 0;
+    qint32 posMax = 0;
+    if (AXOProtocol *protocol = commThread->getProtocol()) {
+        auto lock = protocol->lockRegion(RegisterMap::Region::Motor);
+        posMin = protocol->regionData03->motorPosMin;
+        posMax = protocol->regionData03->motorPosMax;
+    }
+    if (const auto position = UnityInfo::movePosition(motorPosition, posMin, posMax)) {
+        const UnityInfo::NIMBDataMoveSync move(*position);
+        sendTwinData(UnityInfo::MoveSyncType, &move);
+    }
+}
