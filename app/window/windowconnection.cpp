@@ -288,17 +288,22 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     // Nothing below waits on the worker, so holding the region's lock across
     // the widget updates only delays the next decode of this one region.
     auto lock = protocol->lockRegion(region);
+    showParameters(region, data);
     switch (region) {
     case RegisterMap::Region::Motion:
         showMotion(*static_cast<const AXORegionData01 *>(data));
         break;
-    case RegisterMap::Region::Motor:
-        applyChartMotorLimits(*static_cast<const AXORegionData03 *>(data));
+    case RegisterMap::Region::Motor: {
+        const auto &motor = *static_cast<const AXORegionData03 *>(data);
+        applyChartMotorLimits(motor);
+        applyLiveMotorRanges(motor);
         break;
+    }
     case RegisterMap::Region::Commands: {
         const auto &commands = *static_cast<const AXORegionData04 *>(data);
         applyStrokeMapping(commands);
         applyChartStrokeRange(commands);
+        applyLiveStrokeRange(commands);
         break;
     }
     case RegisterMap::Region::Status: {
