@@ -76,8 +76,10 @@ void TestParameterPages::initTestCase()
     fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
     button(window.get(), "btnConnect")->click();
     QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
-    // The connect reads filled the pages with the factory values.
-    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxConfigReponseCycle")->value(), 10, 5000);
+    // The connect reads end with the serial settings; their results fill the pages.
+    QTRY_VERIFY_WITH_TIMEOUT(drive->requests().contains(QStringLiteral("03:0x0700:48:1")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxMotorSpeedMax")->value(), 1000, 5000);
+    QTest::qWait(200);
 }
 
 void TestParameterPages::cleanupTestCase()
@@ -189,11 +191,14 @@ void TestParameterPages::negativeLongReadsBack()
     click(QStringLiteral("btnMotorParamSet"));
     QTRY_COMPARE_WITH_TIMEOUT(commands().size(), 2, 3000);
     QCOMPARE(drive->get(0x0301, 2), QList<int>({ 0xFFFF, 0xFFFF }));
+    // Let the read-back land before the field is spoilt.
+    QTest::qWait(300);
 
     minimum->setValue(5);
     click(QStringLiteral("btnMotorParamRefresh"));
-    QTRY_COMPARE_WITH_TIMEOUT(minimum->value(), -1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(commands().size(), 3, 3000);
     QCOMPARE(commands().last(), QStringLiteral("03:0x0300:32:1"));
+    QTRY_COMPARE_WITH_TIMEOUT(minimum->value(), -1, 3000);
 }
 
 void TestParameterPages::modeButtonsWriteAndIndicatorsFollowTheReadBack_data()
