@@ -165,8 +165,9 @@ private:
 
     // Administrator lock and system commands (windowsystem.cpp)
     void unlockDigitalIo();
-    // Runs the password box; Yes when the administrator password was given.
-    int askAdminPassword(const QString &text, const QString &informativeText);
+    // Runs a password box: Yes for the administrator password, Abort for
+    // another entry. withReference hands the box the settings' password record.
+    int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
     void showPasswordError();
 
     // Live charts (windowcharts.cpp). feedCharts takes the motor region's lock

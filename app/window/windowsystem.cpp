@@ -1,3 +1,4 @@
+#include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
 #include "customdoubleclicklineedit.h"
@@ -8,15 +9,18 @@
 // The administrator lock of the digital I/O codes and the system commands;
 // configuration, updater and the product identity are not connected yet.
 //
-// Every password box checks the entry through the verifier the program
-// installs on the kit's message box, which compares it with the settings'
-// administrator password; no box is handed the password itself.
+// The unlock and restore boxes are handed the settings' administrator
+// password record, read afresh for every box, and check the entry against it;
+// the calibrate box has no reference of its own and checks the entry through
+// the verifier the program installs on the kit's message box, which compares
+// with the same record.
 
 void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }
 
 void AXOControlWindow::tabWidgetSettings_currentChanged(int) { }
 
-int AXOControlWindow::askAdminPassword(const QString &text, const QString &informativeText)
+int AXOControlWindow::askAdminPassword(const QString &text, const QString &informativeText,
+                                       bool withReference)
 {
     FramelessMessageBox box(this);
     box.setIcon(QMessageBox::Warning);
@@ -24,6 +28,8 @@ int AXOControlWindow::askAdminPassword(const QString &text, const QString &infor
     box.setText(text);
     box.setInformativeText(informativeText);
     box.setEncryptionMode(true);
+    if (withReference)
+        box.setPassword(AppSettings::instance()->adminPasswordRecord());
     return box.exec();
 }
 
@@ -42,7 +48,7 @@ void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
     if (adminUnlocked != 0 || index != ui->tabWidgetSettings->indexOf(ui->tabDigitalIO))
         return;
     const int result = askAdminPassword(tr("Administrator privileges required"),
-                                        tr("Please enter the administrator password."));
+                                        tr("Please enter the administrator password."), true);
     if (result == QMessageBox::Yes)
         unlockDigitalIo();
     else if (result == QMessageBox::Abort)
@@ -67,7 +73,7 @@ void AXOControlWindow::on_btnRestart_clicked()
 void AXOControlWindow::on_btnCalibrate_clicked()
 {
     const int result
-        = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"));
+        = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"), false);
     if (result == QMessageBox::Yes && commThread->communicationStatus())
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::Calibrate, 1);
     else if (result == QMessageBox::Abort)
@@ -76,7 +82,8 @@ void AXOControlWindow::on_btnCalibrate_clicked()
 
 void AXOControlWindow::on_btnRestore_clicked()
 {
-    const int result = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"));
+    const int result
+        = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"), true);
     if (result == QMessageBox::Yes && commThread->communicationStatus())
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::RestoreFactory, 1);
     else if (result == QMessageBox::Abort)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -407,6 +408,13 @@ void TestValueDialog::wrongPasswordKeepsTheLock()
 
 void TestValueDialog::unlockOpensTheFieldsOnce()
 {
+    // The unlock box checks against the settings' record itself, with no
+    // verifier installed.
+    FramelessMessageBox::setDefaultPasswordVerifier(nullptr);
+    const auto restoreVerifier = qScopeGuard([] {
+        FramelessMessageBox::setDefaultPasswordVerifier(
+            [](const QString &entry) { return AppSettings::instance()->checkAdminPassword(entry); });
+    });
     AXOControlWindow fresh;
     QTabWidget *tabs = child<QTabWidget>(&fresh, "tabWidgetSettings");
     const int digitalIo = tabs->indexOf(child<QWidget>(&fresh, "tabDigitalIO"));
