@@ -295,32 +295,8 @@ constexpr int MaxReadRegisters = 125;
 constexpr int MaxWriteRegisters = 123;
 constexpr int MaxWriteAndReadWriteRegisters = 121;
 
-// ---- Value codes and their names ----------------------------------------------------
-
-struct ValueName
-{
-    int code;
-    const char *name;
-};
-
-constexpr ValueName MposUpdateModes[] = { { 0, "Immediate" }, { 1, "Ignored" }, { 2, "Delayed" } };
-constexpr ValueName MposRunModes[] = { { 0, "Sequence" }, { 1, "Cycle" }, { 2, "Selection" } };
-constexpr ValueName MposResumeModes[] = { { 0, "Continue" }, { 1, "Restart" } };
-constexpr ValueName MposMovementModes[] = { { 0, "Absolute" }, { 1, "Relative" } };
-
-constexpr ValueName MotorZeroModes[] = { { 0, "Force" }, { 1, "Condition" } };
-
-constexpr ValueName DigitalIoModes[] = { { 0, "Only RTU" }, { 1, "Only DIO" }, { 2, "RTU And DIO" } };
-constexpr ValueName DiFunctions[]
-    = { { 0, "Undefine" },        { 1, "Enable" },         { 2, "Reset" },          { 6, "MultiPosSelec1" },
-        { 7, "MultiPosSelec2" },  { 8, "MultiPosSelec3" }, { 9, "MultiPosSelec4" }, { 12, "Half" },
-        { 28, "MultiPosEnable" }, { 33, "OriginSet" },     { 34, "OriginEnable" } };
-constexpr ValueName DiLogics[]
-    = { { 0, "Low" }, { 1, "High" }, { 2, "RisingEdge" }, { 3, "DescendingEdge" }, { 4, "AllEdge" } };
-constexpr ValueName DoFunctions[] = {
-    { 0, "Undefine" }, { 1, "PosReached" }, { 2, "ForceReached" }, { 3, "MotorReady" }, { 4, "AlarmFalling" }
-};
-constexpr ValueName DoLogics[] = { { 0, "Low" }, { 1, "High" } };
+// ---- Value codes ----------------------------------------------------------------------
+// The names the codes show live in the parameter table (parametertable.h).
 
 // Baud codes of 0x0702, index = code.
 constexpr int BaudRates[] = { 2400, 4800, 9600, 19200, 38400, 57600, 115200 };

@@ -5,10 +5,13 @@
 #include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "parameterpages.h"
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
+#include "wheelguard.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -42,6 +45,7 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
     fillModeNames();
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
+    parameterPages = std::make_unique<ParameterPages>(this);
     initialise();
     wire();
 }
@@ -58,16 +62,16 @@ QString AXOControlWindow::versionText()
 
 void AXOControlWindow::fillModeNames()
 {
-    updateModeNames = { { 0, tr("Immediate", "UpdateModeImmediate") },
-                        { 1, tr("Ignored", "UpdateModeIgnored") },
-                        { 2, tr("Delayed", "UpdateModeDelayed") } };
-    runModeNames = { { 0, tr("Sequence", "RunModeSequence") },
-                     { 1, tr("Cycle", "RunModeCycle") },
-                     { 2, tr("Selection", "RunModeSelection") } };
-    movementModeNames
-        = { { 0, tr("Absolute", "MovementModeAbsolute") }, { 1, tr("Relative", "MovementModeRelative") } };
-    resumeModeNames
-        = { { 0, tr("Continue", "ResumeModeContinue") }, { 1, tr("Restart", "ResumeModeRestart") } };
+    const auto names = [](Parameters::CodeList list) {
+        QMap<int, QString> map;
+        for (const Parameters::Code &code : Parameters::codes(list))
+            map.insert(code.code, ParameterPages::codeText(code));
+        return map;
+    };
+    updateModeNames = names(Parameters::CodeList::UpdateMode);
+    runModeNames = names(Parameters::CodeList::RunMode);
+    movementModeNames = names(Parameters::CodeList::MovementMode);
+    resumeModeNames = names(Parameters::CodeList::ResumeMode);
 }
 
 void AXOControlWindow::initialise()
@@ -141,6 +145,15 @@ void AXOControlWindow::initialise()
     else
         ui->sideStackedWidget->hide();
 
+    // The two answers of "Built-in Demo" exclude each other.
+    auto *autoRun = new QButtonGroup(this);
+    autoRun->setExclusive(true);
+    autoRun->addButton(ui->radioBtnAutoRunEnable);
+    autoRun->addButton(ui->radioBtnAutoRunDisable);
+    for (QWidget *page :
+         { ui->tabBase, ui->tabPID, ui->tabDigitalIO, ui->tabAuxiliary, ui->tabCommunication })
+        WheelGuard::guard(page);
+
     ui->cBoxConfigBaud->setEnabled(true);
     ui->cBoxConfigDataFormat->setEnabled(false);
     ui->sBoxConfigReponseCycle->setEnabled(false);
@@ -157,16 +170,7 @@ void AXOControlWindow::initialise()
 
 void AXOControlWindow::fillConfigCombos()
 {
-    const QStringList formats
-        = { tr("None Parity, 8 Data bits, 2 Stop Bit"), tr("None Parity, 8 Data bits, 1 Stop Bit"),
-            tr("Odd Parity, 8 Data bits, 1 Stop Bit"), tr("Even Parity, 8 Data bits, 1 Stop Bit") };
-    for (int code = 0; code < formats.size(); ++code)
-        ui->cBoxConfigDataFormat->addItem(formats.at(code), code);
-    const QStringList bauds = { QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
-                                QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
-                                QStringLiteral("115200") };
-    for (int code = 0; code < bauds.size(); ++code)
-        ui->cBoxConfigBaud->addItem(bauds.at(code), code);
+    parameterPages->setUp();
 }
 
 void AXOControlWindow::fillConnectCombos()

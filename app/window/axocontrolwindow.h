@@ -1,10 +1,13 @@
 #pragma once
 
 #include "framelesswindow.h"
+#include "parametertable.h"
 
 #include <QMap>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 namespace Ui {
 class AXOControlWindow;
@@ -19,7 +22,9 @@ class AXORegionData01;
 class AXORegionData03;
 class AXORegionData04;
 class AXORegionData06;
+class AXOValueDialog;
 class CommunicationThread;
+class ParameterPages;
 class QCloseEvent;
 class QUdpSocket;
 class UnityWindow;
@@ -157,6 +162,26 @@ private:
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
 
+    // Parameter pages (windowparameters.cpp): a group's block read, and its
+    // block write followed by the read-back.
+    void refreshGroup(Parameters::Group group);
+    void setGroup(Parameters::Group group);
+    void writeGroup(Parameters::Group group, const QList<int> &words);
+    void showParameters(int region, const AXORegionData *data);
+    void applyLiveMotorRanges(const AXORegionData03 &motor);
+    void applyLiveStrokeRange(const AXORegionData04 &commands);
+
+    // Value dialog (windowvaluedialog.cpp)
+    void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
+    QString valueDialogTitle(int address) const;
+
+    // Administrator lock and system commands (windowsystem.cpp)
+    void unlockDigitalIo();
+    // Runs a password box: Yes for the administrator password, Abort for
+    // another entry. withReference hands the box the settings' password record.
+    int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
+    void showPasswordError();
+
     // Live charts (windowcharts.cpp). feedCharts takes its own copy of the motor limits.
     void setUpCharts();
     void feedCharts(const AXORegionData06 &status);
@@ -175,6 +200,7 @@ private:
     void retranslateCharts();
 
     Ui::AXOControlWindow *ui;
+    std::unique_ptr<ParameterPages> parameterPages;
     AXOFrameModbusRTUSettings *rtuSettingsFrame;
     AXOFrameModbusTCPSettings *tcpSettingsFrame;
     AXOChart *positionChart;

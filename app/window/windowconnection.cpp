@@ -332,17 +332,27 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
     std::optional<qint32> twinPosition;
+    {
+        // The parameter pages read the record in place; they never look at a
+        // region again, so holding this one region's lock is safe.
+        auto lock = protocol->lockRegion(region);
+        showParameters(region, data);
+    }
     switch (region) {
     case RegisterMap::Region::Motion:
         showMotion(protocol->copyRecord<AXORegionData01>(data));
         break;
-    case RegisterMap::Region::Motor:
-        applyChartMotorLimits(protocol->copyRecord<AXORegionData03>(data));
+    case RegisterMap::Region::Motor: {
+        const auto motor = protocol->copyRecord<AXORegionData03>(data);
+        applyChartMotorLimits(motor);
+        applyLiveMotorRanges(motor);
         break;
+    }
     case RegisterMap::Region::Commands: {
         const auto commands = protocol->copyRecord<AXORegionData04>(data);
         applyStrokeMapping(commands);
         applyChartStrokeRange(commands);
+        applyLiveStrokeRange(commands);
         break;
     }
     case RegisterMap::Region::Status: {

@@ -54,12 +54,6 @@ void AXOControlWindow::retranslateItemTexts()
     const QStringList parities = { tr("None"), tr("Odd"), tr("Even") };
     for (int i = 0; i < parities.size() && i < parity->count(); ++i)
         parity->setItemText(i, parities.at(i));
-
-    const QStringList formats
-        = { tr("None Parity, 8 Data bits, 2 Stop Bit"), tr("None Parity, 8 Data bits, 1 Stop Bit"),
-            tr("Odd Parity, 8 Data bits, 1 Stop Bit"), tr("Even Parity, 8 Data bits, 1 Stop Bit") };
-    for (int i = 0; i < formats.size() && i < ui->cBoxConfigDataFormat->count(); ++i)
-        ui->cBoxConfigDataFormat->setItemText(i, formats.at(i));
 }
 
 void AXOControlWindow::retranslateValueFields()

@@ -1,62 +1,239 @@
 #include "axocontrolwindow.h"
+#include "axoprotocol.h"
+#include "axoregiondata.h"
+#include "communicationthread.h"
+#include "parameterpages.h"
+#include "ui_axocontrolwindow.h"
 
-// Parameter pages and the value dialog; not connected to the drive yet.
+#include <QDebug>
 
-void AXOControlWindow::motorDirection_changed(int) { }
+#include <algorithm>
 
-void AXOControlWindow::motorZeroAuto_changed(int) { }
+// The parameter pages: every "Refresh" reads its group's block, every "Set"
+// writes the group's block from the widgets and reads it back; the read-back
+// fills the page through showParameters. What a group holds is in the
+// parameter table.
 
-void AXOControlWindow::motorMovementMode_changed(int) { }
+using Parameters::Group;
 
-void AXOControlWindow::motorLockedRotorHandeler_changed(int) { }
+void AXOControlWindow::refreshGroup(Group group)
+{
+    if (!commThread->communicationStatus())
+        return;
+    const RegisterMap::Block read = Parameters::blockOf(group).read;
+    commThread->enqueueCommandInfoRead(nullptr, read.address, read.count);
+}
 
-void AXOControlWindow::motorZeroMode_changed(int) { }
+void AXOControlWindow::writeGroup(Group group, const QList<int> &words)
+{
+    if (!commThread->communicationStatus())
+        return;
+    const int address = Parameters::blockOf(group).write.address;
+    commThread->enqueueCommandInfoWriteMultiple(nullptr, address, words);
+    commThread->enqueueCommandInfoRead(nullptr, address, words.size());
+}
 
-void AXOControlWindow::refreshPID_clicked() { }
+void AXOControlWindow::setGroup(Group group)
+{
+    writeGroup(group, parameterPages->blockWords(group));
+}
 
-void AXOControlWindow::setPID_clicked() { }
+void AXOControlWindow::motorDirection_changed(int direction)
+{
+    writeGroup(Group::MotorDirection, { direction });
+}
 
-void AXOControlWindow::on_btnModbusConfigRefresh_clicked() { }
+void AXOControlWindow::motorZeroAuto_changed(int mode)
+{
+    writeGroup(Group::ZeroAuto, { mode });
+}
 
-void AXOControlWindow::on_btnModbusConfigSet_clicked() { }
+void AXOControlWindow::motorMovementMode_changed(int mode)
+{
+    writeGroup(Group::MovementMode, { mode });
+}
 
-void AXOControlWindow::on_btnStrokeMappingRefresh_clicked() { }
+void AXOControlWindow::motorLockedRotorHandeler_changed(int mode)
+{
+    writeGroup(Group::LockRotorMode, { mode });
+}
 
-void AXOControlWindow::on_btnStrokeMappingSet_clicked() { }
+void AXOControlWindow::motorZeroMode_changed(int mode)
+{
+    writeGroup(Group::ZeroMode, { mode });
+}
 
-void AXOControlWindow::on_btnMotorParamRefresh_clicked() { }
+void AXOControlWindow::refreshPID_clicked()
+{
+    refreshGroup(Group::Pid);
+}
 
-void AXOControlWindow::on_btnMotorParamSet_clicked() { }
+void AXOControlWindow::setPID_clicked()
+{
+    setGroup(Group::Pid);
+}
 
-void AXOControlWindow::on_btnZeroParamRefresh_clicked() { }
+void AXOControlWindow::on_btnModbusConfigRefresh_clicked()
+{
+    refreshGroup(Group::ModbusConfig);
+}
 
-void AXOControlWindow::on_btnZeroParamSet_clicked() { }
+void AXOControlWindow::on_btnModbusConfigSet_clicked()
+{
+    setGroup(Group::ModbusConfig);
+}
 
-void AXOControlWindow::on_btnErrorPrecisionRefresh_clicked() { }
+void AXOControlWindow::on_btnStrokeMappingRefresh_clicked()
+{
+    refreshGroup(Group::StrokeMapping);
+}
 
-void AXOControlWindow::on_btnErrorPrecisionSet_clicked() { }
+void AXOControlWindow::on_btnStrokeMappingSet_clicked()
+{
+    setGroup(Group::StrokeMapping);
+}
 
-void AXOControlWindow::on_btnOffsetCompensationRefresh_clicked() { }
+void AXOControlWindow::on_btnMotorParamRefresh_clicked()
+{
+    qDebug() << "refresh";
+    refreshGroup(Group::MotorLimits);
+}
 
-void AXOControlWindow::on_btnOffsetCompensationSet_clicked() { }
+void AXOControlWindow::on_btnMotorParamSet_clicked()
+{
+    qDebug() << "set" << ui->btnMotorParamSet->objectName();
+    setGroup(Group::MotorLimits);
+}
 
-void AXOControlWindow::on_btnDIOParamRefresh_clicked() { }
+void AXOControlWindow::on_btnZeroParamRefresh_clicked()
+{
+    qDebug() << "refresh";
+    refreshGroup(Group::Homing);
+}
 
-void AXOControlWindow::on_btnDIOParamSet_clicked() { }
+void AXOControlWindow::on_btnZeroParamSet_clicked()
+{
+    setGroup(Group::Homing);
+}
 
-void AXOControlWindow::on_btnDeviceParamRefresh_clicked() { }
+void AXOControlWindow::on_btnErrorPrecisionRefresh_clicked()
+{
+    refreshGroup(Group::ErrorPrecision);
+}
 
-void AXOControlWindow::on_btnDeviceParamSet_clicked() { }
+void AXOControlWindow::on_btnErrorPrecisionSet_clicked()
+{
+    setGroup(Group::ErrorPrecision);
+}
 
-void AXOControlWindow::on_btnBuildInDemoRefresh_clicked() { }
+void AXOControlWindow::on_btnOffsetCompensationRefresh_clicked()
+{
+    refreshGroup(Group::OffsetCompensation);
+}
 
-void AXOControlWindow::on_btnBuildInDemoSet_clicked() { }
+void AXOControlWindow::on_btnOffsetCompensationSet_clicked()
+{
+    setGroup(Group::OffsetCompensation);
+}
 
-void AXOControlWindow::on_btnOtherParamRefresh_clicked() { }
+void AXOControlWindow::on_btnDIOParamRefresh_clicked()
+{
+    refreshGroup(Group::DigitalIoTiming);
+}
 
-void AXOControlWindow::on_btnOtherParamSet_clicked() { }
+void AXOControlWindow::on_btnDIOParamSet_clicked()
+{
+    setGroup(Group::DigitalIoTiming);
+}
 
-void AXOControlWindow::showValueDialog() { }
+void AXOControlWindow::on_btnDeviceParamRefresh_clicked()
+{
+    refreshGroup(Group::DeviceParameters);
+}
 
-// The digital I/O fields stay empty until the parameter pages fill them.
-void AXOControlWindow::retranslateDigitalIoFields() { }
+void AXOControlWindow::on_btnDeviceParamSet_clicked()
+{
+    setGroup(Group::DeviceParameters);
+}
+
+void AXOControlWindow::on_btnBuildInDemoRefresh_clicked()
+{
+    qDebug() << "refresh";
+    refreshGroup(Group::BuiltInDemo);
+}
+
+void AXOControlWindow::on_btnBuildInDemoSet_clicked()
+{
+    setGroup(Group::BuiltInDemo);
+}
+
+void AXOControlWindow::on_btnOtherParamRefresh_clicked()
+{
+    refreshGroup(Group::OtherParameters);
+}
+
+void AXOControlWindow::on_btnOtherParamSet_clicked()
+{
+    setGroup(Group::OtherParameters);
+}
+
+namespace {
+const unsigned short *wordsOf(int region, const AXORegionData *data)
+{
+    switch (region) {
+    case RegisterMap::Region::Pid:
+        return static_cast<const AXORegionData02 *>(data)->words;
+    case RegisterMap::Region::Motor:
+        return static_cast<const AXORegionData03 *>(data)->words;
+    case RegisterMap::Region::Commands:
+        return static_cast<const AXORegionData04 *>(data)->words;
+    case RegisterMap::Region::DigitalIo:
+        return static_cast<const AXORegionData05 *>(data)->words;
+    case RegisterMap::Region::Serial:
+        return static_cast<const AXORegionData07 *>(data)->words;
+    default:
+        return nullptr;
+    }
+}
+
+int clampedToInt(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX));
+}
+} // namespace
+
+// Called with the region's record held; touches widgets only.
+void AXOControlWindow::showParameters(int region, const AXORegionData *data)
+{
+    if (const unsigned short *words = wordsOf(region, data))
+        parameterPages->fill(region, words);
+}
+
+void AXOControlWindow::applyLiveMotorRanges(const AXORegionData03 &motor)
+{
+    ui->sBoxCurrentPosition->setRange(clampedToInt(qint64(motor.motorPosMin) - 200),
+                                      clampedToInt(qint64(motor.motorPosMax) + 200));
+    ui->sBoxCurrentSpeed->setRange(0, clampedToInt(qint64(motor.motorSpeedMax) + 200));
+    ui->sBoxCurrentCurrent->setRange(0, clampedToInt(qint64(motor.motorCurrentMax) + 200));
+}
+
+void AXOControlWindow::applyLiveStrokeRange(const AXORegionData04 &commands)
+{
+    ui->dSBoxCurrentStroke->setRange((commands.strokeMappingMin - 200) / 100.0,
+                                     (commands.strokeMappingMax + 200) / 100.0);
+}
+
+// The digital I/O texts follow a language change; fields never filled stay empty.
+void AXOControlWindow::retranslateDigitalIoFields()
+{
+    parameterPages->retranslateCombos();
+    AXOProtocol *protocol = commThread->getProtocol();
+    if (!protocol)
+        return;
+    AXORegionData05 digitalIo;
+    {
+        auto lock = protocol->lockRegion(RegisterMap::Region::DigitalIo);
+        digitalIo = *protocol->regionData05;
+    }
+    parameterPages->refillCodeTexts(RegisterMap::Region::DigitalIo, digitalIo.words);
+}

@@ -1,19 +1,94 @@
+#include "appsettings.h"
 #include "axocontrolwindow.h"
+#include "communicationthread.h"
+#include "customdoubleclicklineedit.h"
+#include "framelessmessagebox.h"
+#include "registermap.h"
+#include "ui_axocontrolwindow.h"
 
-// Administrator lock, system commands, configuration, updater and the product
-// identity; not connected yet.
+// The administrator lock of the digital I/O codes and the system commands;
+// configuration, updater and the product identity are not connected yet.
+//
+// The unlock and restore boxes are handed the settings' administrator
+// password record, read afresh for every box, and check the entry against it;
+// the calibrate box has no reference of its own and checks the entry through
+// the verifier the program installs on the kit's message box, which compares
+// with the same record.
 
 void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }
 
 void AXOControlWindow::tabWidgetSettings_currentChanged(int) { }
 
-void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int) { }
+int AXOControlWindow::askAdminPassword(const QString &text, const QString &informativeText,
+                                       bool withReference)
+{
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Warning"));
+    box.setText(text);
+    box.setInformativeText(informativeText);
+    box.setEncryptionMode(true);
+    if (withReference)
+        box.setPassword(AppSettings::instance()->adminPasswordRecord());
+    return box.exec();
+}
 
-void AXOControlWindow::on_btnRestart_clicked() { }
+void AXOControlWindow::showPasswordError()
+{
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(tr("Error"));
+    box.setText(tr("Password Error"));
+    box.setInformativeText(tr("Please try again!"));
+    box.exec();
+}
 
-void AXOControlWindow::on_btnCalibrate_clicked() { }
+void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
+{
+    if (adminUnlocked != 0 || index != ui->tabWidgetSettings->indexOf(ui->tabDigitalIO))
+        return;
+    const int result = askAdminPassword(tr("Administrator privileges required"),
+                                        tr("Please enter the administrator password."), true);
+    if (result == QMessageBox::Yes)
+        unlockDigitalIo();
+    else if (result == QMessageBox::Abort)
+        showPasswordError();
+}
 
-void AXOControlWindow::on_btnRestore_clicked() { }
+void AXOControlWindow::unlockDigitalIo()
+{
+    adminUnlocked = 1;
+    for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
+        for (CustomDoubleClickLineEdit *edit : group->findChildren<CustomDoubleClickLineEdit *>())
+            edit->setClickable(true);
+    }
+}
+
+void AXOControlWindow::on_btnRestart_clicked()
+{
+    if (commThread->communicationStatus())
+        commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::Restart, { 1 });
+}
+
+void AXOControlWindow::on_btnCalibrate_clicked()
+{
+    const int result
+        = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"), false);
+    if (result == QMessageBox::Yes && commThread->communicationStatus())
+        commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::Calibrate, 1);
+    else if (result == QMessageBox::Abort)
+        showPasswordError();
+}
+
+void AXOControlWindow::on_btnRestore_clicked()
+{
+    const int result
+        = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"), true);
+    if (result == QMessageBox::Yes && commThread->communicationStatus())
+        commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::RestoreFactory, 1);
+    else if (result == QMessageBox::Abort)
+        showPasswordError();
+}
 
 void AXOControlWindow::on_btnConfigImport_clicked() { }
 

@@ -205,17 +205,20 @@
     </message>
     <message>
         <location line="+6"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="+26"/>
         <source>Run Mode</source>
         <translation>运行模式</translation>
     </message>
     <message>
         <location line="+11"/>
         <location line="+1102"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="+10"/>
         <source>Movement Mode</source>
         <translation>运动模式</translation>
     </message>
     <message>
         <location line="-1091"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="-4"/>
         <source>Resume Mode</source>
         <translation>恢复模式</translation>
     </message>
@@ -243,11 +246,13 @@
     </message>
     <message>
         <location line="+39"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="+2"/>
         <source>Cycle Num</source>
         <translation>循环次数</translation>
     </message>
     <message>
         <location line="+15"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="-10"/>
         <source>Update Mode</source>
         <translation>更新模式</translation>
     </message>
@@ -267,7 +272,7 @@
     <message>
         <location line="-134"/>
         <location line="+203"/>
-        <location filename="../../app/window/windowcharts.cpp" line="+66"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+67"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <location line="+1"/>
         <source>Stop</source>
@@ -985,6 +990,7 @@
     </message>
     <message>
         <location line="+16"/>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="+18"/>
         <source>Hardware Version</source>
         <translation>硬件版本</translation>
     </message>
@@ -1058,7 +1064,7 @@
         <translation>力(%)</translation>
     </message>
     <message>
-        <location filename="../../app/window/axocontrolwindow.cpp" line="+61"/>
+        <location filename="../../comm/parametertable.cpp" line="+28"/>
         <source>Immediate</source>
         <comment>UpdateModeImmediate</comment>
         <translation>立即</translation>
@@ -1076,7 +1082,7 @@
         <translation>延迟</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Sequence</source>
         <comment>RunModeSequence</comment>
         <translation>顺序</translation>
@@ -1094,56 +1100,220 @@
         <translation>选择</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <source>Absolute</source>
         <comment>MovementModeAbsolute</comment>
         <translation>绝对</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Relative</source>
         <comment>MovementModeRelative</comment>
         <translation>相对</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-5"/>
         <source>Continue</source>
         <comment>ResumeModeContinue</comment>
         <translation>继续</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Restart</source>
         <comment>ResumeModeRestart</comment>
         <translation>重新开始</translation>
     </message>
     <message>
-        <location line="+91"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+16"/>
+        <location line="+7"/>
+        <source>Force</source>
+        <comment>ZeroMode</comment>
+        <translation>力控</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Condition</source>
+        <comment>ZeroMode</comment>
+        <translation>条件</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only RTU</source>
+        <comment>DIOMode</comment>
+        <translation>仅RTU</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only DIO</source>
+        <comment>DIOMode</comment>
+        <translation>仅DIO</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RTU And DIO</source>
+        <comment>DIOMode</comment>
+        <translation>RTU和DIO</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Undefine</source>
+        <comment>DIFunc</comment>
+        <translation>未定义</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable</source>
+        <comment>DIFunc</comment>
+        <translation>使能</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <comment>DIFunc</comment>
+        <translation>复位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MultiPosSelec1</source>
+        <comment>DIFunc</comment>
+        <translation>多位置选择1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MultiPosSelec2</source>
+        <comment>DIFunc</comment>
+        <translation>多位置选择2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MultiPosSelec3</source>
+        <comment>DIFunc</comment>
+        <translation>多位置选择3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MultiPosSelec4</source>
+        <comment>DIFunc</comment>
+        <translation>多位置选择4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Half</source>
+        <comment>DIFunc</comment>
+        <translation>半行程</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MultiPosEnable</source>
+        <comment>DIFunc</comment>
+        <translation>多位置使能</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OriginSet</source>
+        <comment>DIFunc</comment>
+        <translation>原点设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OriginEnable</source>
+        <comment>DIFunc</comment>
+        <translation>原点使能</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Low</source>
+        <comment>DILogic</comment>
+        <translation>低电平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>High</source>
+        <comment>DILogic</comment>
+        <translation>高电平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RisingEdge</source>
+        <comment>DILogic</comment>
+        <translation>上升沿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DescendingEdge</source>
+        <comment>DILogic</comment>
+        <translation>下降沿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>AllEdge</source>
+        <comment>DILogic</comment>
+        <translation>双边沿</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Undefine</source>
+        <comment>DOFunc</comment>
+        <translation>未定义</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PosReached</source>
+        <comment>DOFunc</comment>
+        <translation>位置到达</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ForceReached</source>
+        <comment>DOFunc</comment>
+        <translation>力到达</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MotorReady</source>
+        <comment>DOFunc</comment>
+        <translation>电机就绪</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>AlarmFalling</source>
+        <comment>DOFunc</comment>
+        <translation>掉落报警</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Low</source>
+        <comment>DOLogic</comment>
+        <translation>低电平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>High</source>
+        <comment>DOLogic</comment>
+        <translation>高电平</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>None Parity, 8 Data bits, 2 Stop Bit</source>
         <translation>无校验，8 数据位，2 停止位</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
+        <location line="+1"/>
         <source>None Parity, 8 Data bits, 1 Stop Bit</source>
         <translation>无校验，8 数据位，1 停止位</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
         <source>Odd Parity, 8 Data bits, 1 Stop Bit</source>
         <translation>奇校验，8 数据位，1 停止位</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
+        <location line="+1"/>
         <source>Even Parity, 8 Data bits, 1 Stop Bit</source>
         <translation>偶校验，8 数据位，1 停止位</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="-6"/>
+        <location filename="../../app/window/axocontrolwindow.cpp" line="+183"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+11"/>
         <source>None</source>
         <translation>无</translation>
     </message>
@@ -1170,18 +1340,19 @@
         <translation>正在处理上一个连接，请稍候。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Connecting to %1 ...</source>
         <translation>正在连接 %1 ...</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+30"/>
+        <location line="+29"/>
+        <location filename="../../app/window/windowsystem.cpp" line="+23"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-28"/>
         <source>The device port cannot be empty</source>
         <translation>设备端口不能为空</translation>
     </message>
@@ -1191,7 +1362,7 @@
         <translation>请选择设备端口！</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+28"/>
         <source>IP address error</source>
         <translation>IP地址错误</translation>
     </message>
@@ -1201,7 +1372,7 @@
         <translation>请确认IP地址正确！</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+48"/>
         <source>Could not open %1: there is no such serial port.</source>
         <translation>无法打开 %1：没有这个串口。</translation>
     </message>
@@ -1221,7 +1392,7 @@
         <translation>已连接 %1。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <location filename="../../app/window/windowlanguage.cpp" line="-13"/>
         <source>Disconnect</source>
         <translation>断开</translation>
@@ -1289,6 +1460,91 @@
         <location line="+1"/>
         <source>Are you sure to restart now?</source>
         <translation>确定现在重启吗？</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowsystem.cpp" line="+11"/>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Password Error</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please try again!</source>
+        <translation>请重试！</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Administrator privileges required</source>
+        <translation>需要管理员权限</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the administrator password.</source>
+        <translation>请输入管理员密码。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Product software calibration</source>
+        <translation>产品软件校准</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Are you sure to calibrate now?</source>
+        <translation>确定现在校准吗？</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Are you sure to restore now?</source>
+        <translation>确定现在恢复吗？</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowvaluedialog.cpp" line="-14"/>
+        <source>Select Start</source>
+        <translation>选择起点</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select End</source>
+        <translation>选择终点</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Run Select</source>
+        <translation>运行选择</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Update DIO Mode</source>
+        <translation>修改DIO模式</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Update DI%1 Func</source>
+        <translation>修改DI%1功能</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update DI%1 Logic</source>
+        <translation>修改DI%1逻辑</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Update DO%1 Func</source>
+        <translation>修改DO%1功能</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update DO%1 Logic</source>
+        <translation>修改DO%1逻辑</translation>
     </message>
 </context>
 <context>
@@ -1503,6 +1759,29 @@
         <location line="+0"/>
         <source>AXO MD5(*.md5)</source>
         <translation>AXO MD5(*.md5)</translation>
+    </message>
+</context>
+<context>
+    <name>AXOValueDialog</name>
+    <message>
+        <location filename="../forms/axovaluedialog.ui" line="+22"/>
+        <source>Current Value</source>
+        <translation>当前值</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>New Value</source>
+        <translation>新值</translation>
+    </message>
+    <message>
+        <location line="+104"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "drivemodel.h"
+#include "parametertable.h"
 #include "registermap.h"
 
 #include <QtTest>
@@ -61,6 +62,8 @@ private slots:
     void programStopAndResume();
     void accessRules_data();
     void accessRules();
+    void valueRules_data();
+    void valueRules();
     void alarmsStopAndReset();
     void overTemperature();
     void homing();
@@ -305,13 +308,54 @@ void TestDriveModel::accessRules()
     std::vector<std::uint16_t> before(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         before[std::size_t(i)] = m.reg(address + i);
+    // An accepted write carries the values the drive holds, which its ranges allow.
     for (int i = 0; i < count; ++i)
-        words[std::size_t(i)] = std::uint16_t(0x2A);
+        words[std::size_t(i)] = exception == 0 ? before[std::size_t(i)] : std::uint16_t(0x2A);
     QCOMPARE(m.writeRegisters(address, count, words.data()), exception);
     if (exception != 0) {
         for (int i = 0; i < count; ++i)
             QCOMPARE(m.reg(address + i), before[std::size_t(i)]); // a refused write changes nothing
     }
+}
+
+void TestDriveModel::valueRules_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<int>("exception");
+    QTest::newRow("stroke maximum 150000") << 0x0406 << QList<int> { 0x0002, 0x49F0 } << 0;
+    QTest::newRow("stroke maximum past 200000") << 0x0406 << QList<int> { 0x0003, 0x0D41 } << 3;
+    QTest::newRow("motor position minimum -1") << 0x0301 << QList<int> { 0xFFFF, 0xFFFF } << 0;
+    // The low word alone, with the high word held at 0, gives 65535: in range.
+    QTest::newRow("low word of a long") << 0x0405 << QList<int> { 0xFFFF } << 0;
+    QTest::newRow("reached delay 19 ms") << 0x0422 << QList<int> { 19, 0, 2000 } << 3;
+    QTest::newRow("reached block") << 0x0422 << QList<int> { 100, 0, 2000 } << 0;
+    QTest::newRow("input edge") << 0x0511 << QList<int> { 4 } << 0;
+    QTest::newRow("output edge") << 0x0521 << QList<int> { 2 } << 3;
+    QTest::newRow("unlisted input function") << 0x0510 << QList<int> { 3 } << 3;
+    QTest::newRow("baud code 7") << 0x0701 << QList<int> { 1, 7 } << 3;
+    QTest::newRow("cycle count -1") << 0x0114 << QList<int> { 0xFFFF } << 0;
+    QTest::newRow("any flag value") << 0x0420 << QList<int> { 5 } << 0;
+    QTest::newRow("PID P 1001") << 0x0200 << QList<int> { 1001 } << 3;
+}
+
+// Values outside a parameter's range are refused with "illegal data value"
+// and change nothing.
+void TestDriveModel::valueRules()
+{
+    QFETCH(int, address);
+    QFETCH(QList<int>, words);
+    QFETCH(int, exception);
+    DriveModel m;
+    std::vector<std::uint16_t> values;
+    std::vector<std::uint16_t> before;
+    for (int i = 0; i < words.size(); ++i) {
+        values.push_back(static_cast<std::uint16_t>(words.at(i)));
+        before.push_back(m.reg(address + i));
+    }
+    QCOMPARE(m.writeRegisters(address, words.size(), values.data()), exception);
+    for (int i = 0; i < words.size(); ++i)
+        QCOMPARE(m.reg(address + i), exception == 0 ? values[std::size_t(i)] : before[std::size_t(i)]);
 }
 
 void TestDriveModel::alarmsStopAndReset()
@@ -375,6 +419,13 @@ void TestDriveModel::restoreFactory()
     write(m, RestoreFactory, { 1 });
     QCOMPARE(m.reg(PidP), std::uint16_t(120));
     QCOMPARE(m.reg(ProductModel + 1), std::uint16_t(('-' << 8) | '2'));
+    // Every parameter is back at the factory value the parameter table gives it.
+    for (const Parameters::Parameter &p : Parameters::all()) {
+        if (p.encoding == Parameters::Encoding::Text)
+            continue;
+        const std::uint16_t words[2] = { m.reg(p.address), m.reg(p.address + 1) };
+        QCOMPARE(Parameters::fromWords(p, words), p.factory.toInt());
+    }
 }
 
 void TestDriveModel::storedRegistersRoundTrip()

@@ -1,5 +1,6 @@
 #include "drivemodel.h"
 
+#include "parametertable.h"
 #include "registermap.h"
 
 #include <algorithm>
@@ -63,32 +64,14 @@ bool DriveModel::isReadable(int address)
 
 bool DriveModel::isWritable(int address)
 {
-    if (address == Enable || (address >= TargetPosition && address <= MoveTrigger))
-        return true;
-    if (address >= MposUpdateMode && address <= PointsEnd)
-        return true;
-    if (address >= PidP && address <= PidUimin)
-        return true;
-    if ((address >= MotorPosMin && address <= MotorDirection) || address == MotorMovementMode
-        || address == MotorLockRotorMode)
-        return true;
-    if (address >= PowerOffStorage && address <= StrokeMappingMax + 1)
-        return true;
-    if (address == PosBias || address == ForceBias || (address >= ZeroOffset && address <= ZeroOffsetTimeout)
-        || address == OvertempThreshold || address == BuildInAutoRun
-        || (address >= PosReachedDelay && address <= ZeroReachedTimeout))
-        return true;
-    if ((address >= DigitalIoMode && address <= DoWinTime)
-        || (address >= FuncDiStart && address <= logicDo(DigitalChannels - 1)))
-        return true;
-    if (address == ConfigSlaveId || address == ConfigBaud)
-        return true;
-    if ((address >= ProductModel && address < ProductModel + ProductModelWords)
-        || (address >= HardwareVersion && address < HardwareVersion + HardwareVersionWords))
+    if (address == Enable || (address >= TargetPosition && address <= MoveTrigger)
+        || isCommandRegister(address))
         return true;
     if (address == Flag1 || address == Flag2 || address == Flag3)
         return true;
-    return address == Restart || address == Calibrate || address == RestoreFactory;
+    // The parameters take what the program's parameter table says they take.
+    const Parameters::Parameter *parameter = Parameters::byAddress(address);
+    return (parameter && parameter->writable) || Parameters::inWriteBlock(address);
 }
 
 bool DriveModel::rangeReadable(int address, int count)
@@ -124,79 +107,16 @@ void DriveModel::restoreFactory()
     setReg(TargetForce, 30);
     setReg(TargetAcc, 50);
     setReg(TargetDec, 50);
-    setReg(MposUpdateMode, 0);
-    setReg(MposRunMode, 0);
-    setReg(MposStartSelect, 1);
-    setReg(MposEndSelect, 4);
-    setReg(MposResumeMode, 1);
-    setReg(MposRunCycleNum, 1);
-    setReg(MposMovementMode, 0);
-    setReg(MposRunSelect, 1);
-    for (int k = 0; k < PointCount; ++k) {
-        setReg32(pointAddress(k), 100 * (k + 1));
-        setReg(pointAddress(k, PointField::Speed), 50);
-        setReg(pointAddress(k, PointField::Force), 30);
-        setReg(pointAddress(k, PointField::Acc), 50);
-        setReg(pointAddress(k, PointField::Dec), 50);
-        setReg(pointAddress(k, PointField::Wait), 100);
+    for (const Parameters::Parameter &parameter : Parameters::all()) {
+        if (parameter.encoding == Parameters::Encoding::Text) {
+            putText(image, parameter.address, parameter.words,
+                    parameter.factory.toString().toUtf8().constData());
+            continue;
+        }
+        const QList<int> words = Parameters::encode(parameter, parameter.factory.toInt());
+        for (int i = 0; i < words.size(); ++i)
+            setReg(parameter.address + i, static_cast<std::uint16_t>(words.at(i)));
     }
-
-    setReg(PidP, 120);
-    setReg(PidI, 15);
-    setReg(PidD, 2);
-    setReg(PidLpf1, 1000);
-    setReg(PidLpf2, 800);
-    setReg(PidUimax, 20000);
-    setReg(PidUimin, static_cast<std::uint16_t>(-20000));
-
-    setReg32(MotorPosMin, 0);
-    setReg32(MotorPosMax, 4000);
-    setReg(MotorSpeedMax, 1000);
-    setReg(MotorCurrentMax, 1000);
-    setReg(MotorAccMax, 5000);
-    setReg(MotorDecMax, 5000);
-    setReg32(MotorZeroDistance, 0);
-    setReg(MotorZeroSpeed, 200);
-    setReg(MotorZeroCurrent, 300);
-    setReg(MotorZeroAcc, 2000);
-    setReg(MotorZeroDec, 2000);
-    setReg(MotorZeroMode, 0);
-    setReg(MotorZeroAuto, 0);
-    setReg(MotorDirection, 0);
-    setReg(MotorMovementMode, 0);
-    setReg(MotorLockRotorMode, 0);
-
-    setReg32(StrokeMappingMin, 0);
-    setReg32(StrokeMappingMax, 2000);
-    setReg(PosBias, 5);
-    setReg(ForceBias, 5);
-    setReg32(ZeroOffset, 0);
-    setReg(ZeroOffsetTimeout, 1000);
-    setReg(OvertempThreshold, 80);
-    setReg(BuildInAutoRun, 0);
-    setReg(PosReachedDelay, 20);
-    setReg(ReachedPadding, 0);
-    setReg(ZeroReachedTimeout, 1000);
-
-    setReg(DigitalIoMode, 2);
-    setReg(DiWinTime, 10);
-    setReg(DoWinTime, 50);
-    const int diFunctions[DigitalChannels] = { 1, 2, 6, 7, 8, 9, 28, 33 };
-    const int doFunctions[DigitalChannels] = { 1, 2, 3, 4, 0, 0, 0, 0 };
-    for (int i = 0; i < DigitalChannels; ++i) {
-        setReg(funcDi(i), static_cast<std::uint16_t>(diFunctions[i]));
-        setReg(logicDi(i), 1);
-        setReg(funcDo(i), static_cast<std::uint16_t>(doFunctions[i]));
-        setReg(logicDo(i), 1);
-    }
-
-    setReg(ConfigSlaveId, 1);
-    setReg(ConfigBaud, 6);
-    setReg(ConfigDataFormat, 1);
-    setReg(ConfigResponseCycle, 10);
-
-    putText(image, ProductModel, ProductModelWords, "MA-2");
-    putText(image, HardwareVersion, HardwareVersionWords, "HW2.1");
 }
 
 void DriveModel::reset()
@@ -268,10 +188,32 @@ int DriveModel::writeRegisters(int address, int count, const std::uint16_t *valu
 {
     if (!rangeWritable(address, count))
         return IllegalDataAddress;
+    if (!valuesAccepted(address, count, values))
+        return IllegalDataValue;
     for (int i = 0; i < count; ++i)
         setReg(address + i, values[i]);
     onWritten(address, count);
     return NoException;
+}
+
+bool DriveModel::valuesAccepted(int address, int count, const std::uint16_t *values) const
+{
+    // A write may carry one word of a long; the other comes from the image.
+    const auto wordAt = [&](int a) {
+        return a >= address && a < address + count ? values[a - address] : reg(a);
+    };
+    for (int a = address; a < address + count; ++a) {
+        const Parameters::Parameter *parameter = Parameters::byAddress(a);
+        if (!parameter || (a != parameter->address && a != address))
+            continue;
+        const unsigned short words[2]
+            = { wordAt(parameter->address),
+                parameter->words == 2 ? wordAt(parameter->address + 1) : std::uint16_t(0) };
+        const int value = Parameters::fromWords(*parameter, words);
+        if (!Parameters::accepts(*parameter, value))
+            return false;
+    }
+    return true;
 }
 
 double DriveModel::strokeToMotor(double stroke) const

@@ -73,6 +73,8 @@ public:
     double motorToStroke(double motor) const;
 
 private:
+    // Whether every parameter the write touches stays within its range or code list.
+    bool valuesAccepted(int address, int count, const std::uint16_t *values) const;
     void onWritten(int address, int count);
     void startMove(std::int32_t targetStroke, int speedPct, int forcePct, int accPct, int decPct,
                    bool homing = false);

@@ -1,0 +1,194 @@
+#include "parameterpages.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QWidget>
+
+using namespace Parameters;
+
+ParameterPages::ParameterPages(QWidget *window)
+{
+    const QList<QPair<const char *, const char *>> numbers = {
+        { "Motor Pos Min", "sBoxMotorPositionMin" },
+        { "Motor Pos Max", "sBoxMotorPositionMax" },
+        { "Motor Speed Max", "sBoxMotorSpeedMax" },
+        { "Motor Current Max", "sBoxMotorCurrentMax" },
+        { "Motor Acc Max", "sBoxMotorAccMax" },
+        { "Motor Dec Max", "sBoxMotorDecMax" },
+        { "Motor Zero Distance", "sBoxMotorZeroDistance" },
+        { "Motor Zero Speed", "sBoxMotorZeroSpeed" },
+        { "Motor Zero Current", "sBoxMotorZeroCurrent" },
+        { "Motor Zero Acc", "sBoxMotorZeroAcc" },
+        { "Motor Zero Dec", "sBoxMotorZeroDec" },
+        { "P", "sBoxPID_P" },
+        { "I", "sBoxPID_I" },
+        { "D", "sBoxPID_D" },
+        { "LPF1", "sBoxPID_LPF1" },
+        { "LPF2", "sBoxPID_LPF2" },
+        { "Uimax", "sBoxPID_Uimax" },
+        { "Uimin", "sBoxPID_Uimin" },
+        { "Stroke Mapping Min", "sBoxStrokeMappingMin" },
+        { "Stroke Mapping Max", "sBoxStrokeMappingMax" },
+        { "Pos Bias", "sBoxPositionBias" },
+        { "Force Bias", "sBoxForceBias" },
+        { "Zero Offset", "sBoxZeroOffset" },
+        { "Zero Offset Timeout", "sBoxOffsetTimeout" },
+        { "Overtemp Threshold", "sBoxTempThreshold" },
+        { "Pos Reached Delay", "sBoxPosReachedDelay" },
+        { "Zero Reached Timeout", "sBoxZeroReachedTimeout" },
+        { "DI Win Time", "sBoxDIWinTime" },
+        { "DO Win Time", "sBoxDOWinTime" },
+        { "Config Slave ID", "sBoxConfigSlaveID" },
+        { "Response Cycle", "sBoxConfigReponseCycle" },
+    };
+    for (const auto &number : numbers)
+        bind(window, QLatin1String(number.first), QLatin1String(number.second), Kind::Number);
+
+    bind(window, QStringLiteral("Digital IO Mode"), QStringLiteral("dclEditDIOMode"), Kind::CodeText);
+    for (int n = 1; n <= RegisterMap::DigitalChannels; ++n) {
+        for (const char *io : { "DI", "DO" }) {
+            const QString suffix = QLatin1String(io) + QStringLiteral(" %1").arg(n);
+            const QString field = QLatin1String(io) + QString::number(n);
+            bind(window, QStringLiteral("Func ") + suffix, QStringLiteral("dclEditFunc") + field,
+                 Kind::CodeText);
+            bind(window, QStringLiteral("Logic ") + suffix, QStringLiteral("dclEditLogic") + field,
+                 Kind::CodeText);
+        }
+    }
+
+    bind(window, QStringLiteral("Config Baud"), QStringLiteral("cBoxConfigBaud"), Kind::ComboCode);
+    bind(window, QStringLiteral("Config Data Format"), QStringLiteral("cBoxConfigDataFormat"),
+         Kind::ComboCode);
+
+    const QList<std::tuple<const char *, const char *, int>> checked = {
+        { "Motor Zero Mode", "statusBoxMotorZeroModeForce", 0 },
+        { "Motor Zero Mode", "statusBoxMotorZeroModeCondition", 1 },
+        { "Motor Zero Auto", "statusBoxMotorZeroManual", 0 },
+        { "Motor Zero Auto", "statusBoxMotorZeroAuto", 1 },
+        { "Motor Direction", "statusBoxMotorDirection1", 0 },
+        { "Motor Direction", "statusBoxMotorDirection2", NonZero },
+        { "Motor Movement Mode", "statusBoxMovementAbsolute", 0 },
+        { "Motor Movement Mode", "statusBoxMovementIncremental", NonZero },
+        { "Motor Lock Rotor Mode", "statusBoxLRH1", 0 },
+        { "Motor Lock Rotor Mode", "statusBoxLRH2", 1 },
+        { "Motor Lock Rotor Mode", "statusBoxLRH3", 2 },
+        // The radio that says "on" is listed first: the group's "Set" reads it.
+        { "Build-in Auto Run", "radioBtnAutoRunEnable", 1 },
+        { "Build-in Auto Run", "radioBtnAutoRunDisable", 0 },
+    };
+    for (const auto &[key, name, match] : checked)
+        bind(window, QLatin1String(key), QLatin1String(name), Kind::Checked, match);
+}
+
+void ParameterPages::bind(QWidget *window, const QString &key, const QString &widgetName, Kind kind,
+                          int match)
+{
+    const Parameter *parameter = byKey(key);
+    QWidget *widget = window->findChild<QWidget *>(widgetName);
+    Q_ASSERT_X(parameter && widget, "ParameterPages", qPrintable(key + QLatin1Char('/') + widgetName));
+    if (parameter && widget)
+        bindings.append({ parameter, widget, kind, match });
+}
+
+void ParameterPages::setUp() const
+{
+    for (const Binding &b : bindings) {
+        if (b.kind == Kind::Number) {
+            static_cast<QSpinBox *>(b.widget)->setRange(b.parameter->minimum, b.parameter->maximum);
+        } else if (b.kind == Kind::ComboCode) {
+            auto *combo = static_cast<QComboBox *>(b.widget);
+            combo->clear();
+            for (const Code &code : codes(b.parameter->codes))
+                combo->addItem(codeText(code), code.code);
+        }
+    }
+}
+
+void ParameterPages::show(const Binding &b, int value) const
+{
+    switch (b.kind) {
+    case Kind::Number:
+        static_cast<QSpinBox *>(b.widget)->setValue(value);
+        break;
+    case Kind::CodeText:
+        static_cast<QLineEdit *>(b.widget)->setText(codeText(b.parameter->codes, value));
+        break;
+    case Kind::ComboCode: {
+        auto *combo = static_cast<QComboBox *>(b.widget);
+        combo->setCurrentIndex(combo->findData(value));
+        break;
+    }
+    case Kind::Checked:
+        static_cast<QAbstractButton *>(b.widget)->setChecked(b.match == NonZero ? value != 0
+                                                                                : value == b.match);
+        break;
+    }
+}
+
+void ParameterPages::fill(int region, const unsigned short *regionWords) const
+{
+    for (const Binding &b : bindings) {
+        if (RegisterMap::regionOf(b.parameter->address) == region)
+            show(b, value(*b.parameter, regionWords));
+    }
+}
+
+void ParameterPages::refillCodeTexts(int region, const unsigned short *regionWords) const
+{
+    for (const Binding &b : bindings) {
+        if (b.kind == Kind::CodeText && RegisterMap::regionOf(b.parameter->address) == region
+            && !static_cast<QLineEdit *>(b.widget)->text().isEmpty())
+            show(b, value(*b.parameter, regionWords));
+    }
+}
+
+void ParameterPages::retranslateCombos() const
+{
+    for (const Binding &b : bindings) {
+        if (b.kind != Kind::ComboCode)
+            continue;
+        auto *combo = static_cast<QComboBox *>(b.widget);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (const Code *code = findCode(b.parameter->codes, combo->itemData(i).toInt()))
+                combo->setItemText(i, codeText(*code));
+        }
+    }
+}
+
+int ParameterPages::widgetValue(const Parameter &parameter) const
+{
+    for (const Binding &b : bindings) {
+        if (b.parameter != &parameter)
+            continue;
+        switch (b.kind) {
+        case Kind::Number:
+            return static_cast<QSpinBox *>(b.widget)->value();
+        case Kind::ComboCode:
+            return static_cast<QComboBox *>(b.widget)->currentData().toInt();
+        case Kind::Checked:
+            return static_cast<QAbstractButton *>(b.widget)->isChecked() ? b.match : 1 - b.match;
+        case Kind::CodeText:
+            break;
+        }
+    }
+    return 0;
+}
+
+QList<int> ParameterPages::blockWords(Group group) const
+{
+    return Parameters::blockWords(group, [this](const Parameter &p) { return widgetValue(p); });
+}
+
+QString ParameterPages::codeText(CodeList list, int code)
+{
+    const Code *found = findCode(list, code);
+    return found ? codeText(*found) : QString();
+}
+
+QString ParameterPages::codeText(const Code &code)
+{
+    return QCoreApplication::translate("AXOControlWindow", code.text, code.disambiguation);
+}
