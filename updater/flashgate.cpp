@@ -4,6 +4,7 @@
 #include "framelesshelper.h"
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
+#include "serialaccess.h"
 #include "serialdevice.h"
 #include "serialportbox.h"
 #include "serialporterrors.h"
@@ -95,8 +96,13 @@ void Flashgate::initUI()
     connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
     connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
     connect(senderThread, &FileSenderThread::errorOccured, this, [this](int error) {
-        ui->statusbar->showMessage(getSerialPortErrorMsg(QSerialPort::SerialPortError(error)),
-                                   ErrorMessageMs);
+        // No permission, or a port held by another program: say which, and what to do.
+        const QString advice = error == QSerialPort::PermissionError ? Platform::serialAccessAdvice(
+                                   Platform::serialDevicePath(ui->cBoxDevicePort->currentText().trimmed()))
+                                                                     : QString();
+        ui->statusbar->showMessage(
+            advice.isEmpty() ? getSerialPortErrorMsg(QSerialPort::SerialPortError(error)) : advice,
+            ErrorMessageMs);
     });
     connect(senderThread, &FileSenderThread::connected, this, &Flashgate::on_connect);
     connect(senderThread, &FileSenderThread::disconnected, this, &Flashgate::on_disconnect);
