@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axoprotocol.h"
@@ -33,7 +34,7 @@ void AXOControlWindow::setUpTwin()
 {
     ui->btnVisualization->setText(tr("Close", "Visualization Close"));
 
-    twinWindow = new UnityWindow(AppFiles::twinProgram, this);
+    twinWindow = new UnityWindow(AppPaths::twinProgram(), this);
     twinWindow->setMinimumWidth(480);
     ui->sideStackedWidget->addWidget(twinWindow);
     ui->sideStackedWidget->setCurrentWidget(twinWindow);
