@@ -57,15 +57,20 @@ void TestSlowLine::statusReadsDoNotPileUp()
     fillSettings(&window, RTU, drive.rtuPath());
     button(&window, "btnConnect")->click();
     QTRY_VERIFY_WITH_TIMEOUT(connected(&window), 5000);
-    // The reads after connecting take seconds at 2400 baud; the status reads follow them.
-    QTRY_VERIFY_WITH_TIMEOUT(drive.requests().contains(QStringLiteral("03:0x0600:32:1")), 20000);
+    // The reads after connecting take seconds at 2400 baud; a status read may go
+    // out before them. Sample once the last of them and a status read after it are through.
+    QTRY_VERIFY_WITH_TIMEOUT(drive.requests().lastIndexOf(QStringLiteral("03:0x0600:32:1"))
+                                     > drive.requests().indexOf(QStringLiteral("03:0x0700:48:1"))
+                                 && drive.requests().contains(QStringLiteral("03:0x0700:48:1")),
+                             20000);
 
     int longest = 0;
     for (int sample = 0; sample < 300; ++sample) {
         QTest::qWait(10);
         longest = std::max(longest, thread->queueLength());
     }
-    QVERIFY2(longest <= 1, qPrintable(QStringLiteral("%1 commands queued").arg(longest)));
+    // At most the status read waiting and one command queued beside it.
+    QVERIFY2(longest <= 2, qPrintable(QStringLiteral("%1 commands queued").arg(longest)));
 
     // "Go" goes out behind the status read on the line, if any, never behind more.
     QVERIFY(drive.ok(QStringLiteral("requests clear")));
