@@ -23,13 +23,17 @@ QString tr(const char *text)
 }
 
 #ifdef Q_OS_LINUX
+QStringList processIds()
+{
+    return QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // The first other process with the device open, found through /proc.
 SerialAccessProblem findHolder(SerialAccessProblem problem)
 {
     const QString target = QFileInfo(problem.device).canonicalFilePath();
     const qint64 self = QCoreApplication::applicationPid();
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : pids) {
+    for (const QString &entry : processIds()) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
         if (!isPid || pid == self)
@@ -54,8 +58,7 @@ SerialAccessProblem findHolder(SerialAccessProblem problem)
 // only that it runs.
 bool modemManagerRuns()
 {
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : pids) {
+    for (const QString &entry : processIds()) {
         QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ModemManager")
             return true;

@@ -29,7 +29,9 @@ expected=(/usr/bin/Clampdesk /usr/bin/drivesim)
 if [ -x "$build_dir/bin/clampctl" ]; then
     expected+=(/usr/bin/clampctl)
     # Minimal systems may exclude manual pages from installs; the package must carry it.
-    dpkg-deb --contents "$deb" | grep -q 'usr/share/man/man1/clampctl.1.gz' || fail "no manual page for clampctl"
+    # Read the whole listing first: grep -q leaving early would break dpkg-deb's pipe.
+    contents=$(dpkg-deb --contents "$deb")
+    grep -Eq 'usr/share/man/man1/clampctl\.1(\.gz)?$' <<<"$contents" || fail "no manual page for clampctl"
 fi
 if [ -x "$build_dir/bin/Unity/AXOModel.exe" ]; then
     expected+=(/usr/libexec/clampdesk/Unity/AXOModel.exe)
