@@ -5,6 +5,7 @@
 #include "communicationinterface.h"
 #include "registermap.h"
 #include "wirehub.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
@@ -70,7 +71,7 @@ CommunicationThread::~CommunicationThread()
     delete m_ownProtocol;
     if (s_communicationThreadHandle == this)
         s_communicationThreadHandle = nullptr;
-    qDebug() << "~CommunicationThread";
+    qCDebug(lcComm) << "~CommunicationThread";
 }
 
 void CommunicationThread::enqueueCommandInfo(QObject *requester, const CmdType &type)
@@ -111,12 +112,12 @@ void CommunicationThread::processTasks(CommandBase *command)
 void CommunicationThread::beforeStart()
 {
     if (!m_interface) {
-        qDebug().noquote() << tr("未设置通讯帮助对象");
+        qCDebug(lcComm).noquote() << tr("未设置通讯帮助对象");
         setQuit(true);
         return;
     }
     const bool connected = m_interface->stateInterface();
-    qDebug() << "before" << connected;
+    qCDebug(lcComm) << "before" << connected;
     if (connected)
         return;
     // A failed connect ends the loop at the first afterStart.
@@ -129,7 +130,7 @@ void CommunicationThread::beforeStart()
 void CommunicationThread::afterStart()
 {
     if (!m_interface || !m_interface->stateInterface()) {
-        qDebug().noquote() << tr("通讯帮助对象丢失或断开连接");
+        qCDebug(lcComm).noquote() << tr("通讯帮助对象丢失或断开连接");
         setQuit(true);
     }
 }
@@ -249,13 +250,13 @@ bool CommunicationThread::isBroadcast() const
 
 void CommunicationThread::readFailed(int region)
 {
-    qDebug().noquote() << region << tr("读取失败");
+    qCDebug(lcComm).noquote() << region << tr("读取失败");
     emit disconnectInterfaceResultSignal(nullptr);
 }
 
 void CommunicationThread::writeFailed()
 {
-    qDebug().noquote() << tr("写入失败");
+    qCDebug(lcComm).noquote() << tr("写入失败");
     emit disconnectInterfaceResultSignal(nullptr);
 }
 

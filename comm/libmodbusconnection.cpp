@@ -1,4 +1,5 @@
 #include "libmodbusconnection_p.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 
@@ -88,7 +89,7 @@ void noteFailure(Wirehub &connection, int error, bool connecting)
 
 void close(modbus_t *&context)
 {
-    qDebug("disconnect");
+    qCDebug(lcComm, "disconnect");
     if (context) {
         modbus_close(context);
         modbus_free(context);

@@ -1,14 +1,15 @@
 #include "axoframemodbusrtusettings.h"
 
 #include "devicenumbercoupling.h"
+#include "serialportlist.h"
 #include "ui_axoframemodbusrtusettings.h"
 
 #include <QMap>
-#include <QSerialPortInfo>
 
 AXOFrameModbusRTUSettings::AXOFrameModbusRTUSettings(QWidget *parent)
     : QFrame(parent)
     , ui(new Ui::AXOFrameModbusRTUSettings)
+    , portList(new Platform::SerialPortList(this))
 {
     ui->setupUi(this);
     coupleDeviceNumber(ui->sBoxDeviceID, ui->sBoxDeviceNum);
@@ -27,9 +28,7 @@ AXOFrameModbusRTUSettings::~AXOFrameModbusRTUSettings()
 
 void AXOFrameModbusRTUSettings::refreshPortList()
 {
-    QMap<QString, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        ports.insert(info.portName(), info.description());
+    const QMap<QString, QString> ports = portList->ports();
 
     QComboBox *box = ui->cBoxRtuName;
     if (ports.size() == box->count()) {

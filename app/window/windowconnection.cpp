@@ -22,7 +22,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection")
+Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection", QtWarningMsg)
 
 namespace {
 

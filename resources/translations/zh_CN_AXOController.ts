@@ -18,7 +18,7 @@
         <location line="+20"/>
         <location line="+309"/>
         <location filename="../../app/window/windowconnection.cpp" line="+264"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+40"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+43"/>
         <source>Connect</source>
         <translation>连接</translation>
     </message>
@@ -267,7 +267,7 @@
     <message>
         <location line="-134"/>
         <location line="+203"/>
-        <location filename="../../app/window/windowcharts.cpp" line="+66"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+67"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <location line="+1"/>
         <source>Stop</source>
@@ -1119,7 +1119,7 @@
     </message>
     <message>
         <location line="+91"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+16"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+18"/>
         <source>None Parity, 8 Data bits, 2 Stop Bit</source>
         <translation>无校验，8 数据位，2 停止位</translation>
     </message>
@@ -1160,7 +1160,8 @@
         <translation>偶校验</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-6"/>
         <source>Version: %1 </source>
         <translation>版本：%1 </translation>
     </message>
@@ -1170,18 +1171,18 @@
         <translation>正在处理上一个连接，请稍候。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Connecting to %1 ...</source>
         <translation>正在连接 %1 ...</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+30"/>
+        <location line="+29"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-28"/>
         <source>The device port cannot be empty</source>
         <translation>设备端口不能为空</translation>
     </message>
@@ -1191,7 +1192,7 @@
         <translation>请选择设备端口！</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+28"/>
         <source>IP address error</source>
         <translation>IP地址错误</translation>
     </message>
@@ -1201,7 +1202,7 @@
         <translation>请确认IP地址正确！</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+48"/>
         <source>Could not open %1: there is no such serial port.</source>
         <translation>无法打开 %1：没有这个串口。</translation>
     </message>
@@ -1221,8 +1222,8 @@
         <translation>已连接 %1。</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="-13"/>
+        <location line="+10"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-9"/>
         <source>Disconnect</source>
         <translation>断开</translation>
     </message>
@@ -1416,6 +1417,11 @@
         <location line="+2"/>
         <source>Digital Twin mode allows only one program to be started!</source>
         <translation>数字孪生模式只允许启动一个程序！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The product database cannot be used (held by another program or damaged).</source>
+        <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
     </message>
 </context>
 </TS>
