@@ -43,7 +43,8 @@ protected:
             db.setDatabaseName(m_path);
             if (db.open()) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral(m_holdMs > 1000 ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE"));
+                q.exec(m_holdMs > 1000 ? QStringLiteral("BEGIN EXCLUSIVE")
+                                       : QStringLiteral("BEGIN IMMEDIATE"));
                 q.exec(QStringLiteral(
                     R"(INSERT INTO "productRunData" ("uuid", "runCount") VALUES ('held', 1))"));
                 locked.release();
