@@ -1,6 +1,7 @@
 #include "appdatabase.h"
 
 #include "apppaths.h"
+#include "applogging.h"
 #include "appsettings.h"
 
 #include <QDir>
@@ -8,12 +9,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
-// Another copy of the program may hold the write lock for a moment; wait for it
-// instead of failing at once.
-constexpr int busyTimeoutMs = 5000;
+// SQLite's codes for a file or table another connection holds.
+bool isBusyError(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return (code & 0xff) == 5 || (code & 0xff) == 6;
+}
 
 const char *const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS "productInfo" ( "id" integer NOT NULL, "name" text NOT NULL, "openMaxPosition" integer NOT NULL, "openMaxSpeed" integer NOT NULL, "openMaxForce" integer NOT NULL, "closeMaxPosition" integer NOT NULL, "closeMaxSpeed" integer NOT NULL, "closeMaxForce" integer NOT NULL, "autoReturnZero" integer NOT NULL DEFAULT 1, PRIMARY KEY ( "id" ) );)",
@@ -74,7 +79,7 @@ AppDatabase::AppDatabase(const QString &folder)
     QDir dir(folder);
     if (!dir.exists()) {
         dir.mkpath(QStringLiteral("."));
-        qInfo("mkpath:%s", folder.toLocal8Bit().constData());
+        qCInfo(lcDatabase, "mkpath:%s", folder.toLocal8Bit().constData());
     }
     m_path = folder + QLatin1Char('/') + AppFiles::databaseFile;
 
@@ -89,10 +94,8 @@ AppDatabase::AppDatabase(const QString &folder)
     }
     m_database.setDatabaseName(m_path);
     m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (m_database.open()) {
-        createTables();
-        fillProductModels();
-    }
+    if (m_database.open())
+        ensureTables();
 }
 
 AppDatabase::~AppDatabase()
@@ -106,16 +109,34 @@ bool AppDatabase::isOpen() const
     return m_database.isOpen();
 }
 
-void AppDatabase::createTables()
+bool AppDatabase::isAvailable() const
+{
+    return m_database.isOpen() && m_tablesReady;
+}
+
+bool AppDatabase::ensureTables()
+{
+    if (m_tablesReady || m_creatingTables)
+        return true;
+    m_creatingTables = true;
+    m_tablesReady = createTables();
+    if (m_tablesReady)
+        fillProductModels();
+    m_creatingTables = false;
+    return m_tablesReady;
+}
+
+bool AppDatabase::createTables()
 {
     if (!m_database.open()) {
-        qWarning("Init database failed,database is not open.");
-        return;
+        qCWarning(lcDatabase, "Init database failed,database is not open.");
+        return false;
     }
     for (const char *statement : schema) {
         if (!execute(QString::fromUtf8(statement)))
-            return;
+            return false;
     }
+    return true;
 }
 
 // A new database has no product models; give the model dialog its choices.
@@ -149,9 +170,43 @@ bool AppDatabase::query(const QString &statement, QList<QVariantMap> &records, c
     return run(statement, values, &records);
 }
 
+bool AppDatabase::executeWhenFree(const QString &statement, const QVariantList &values)
+{
+    // Later statements wait for earlier ones, so counts add up in order.
+    if (m_pending.isEmpty() && execute(statement, values))
+        return true;
+    if (!m_pending.isEmpty() || m_lastFailureBusy || !isAvailable()) {
+        m_pending.append(qMakePair(statement, values));
+        if (!m_retryTimer) {
+            m_retryTimer.reset(new QTimer);
+            m_retryTimer->setInterval(retryIntervalMs);
+            QObject::connect(m_retryTimer.data(), &QTimer::timeout, m_retryTimer.data(),
+                             [this] { retryPending(); });
+        }
+        m_retryTimer->start();
+    }
+    return false;
+}
+
+void AppDatabase::retryPending()
+{
+    while (!m_pending.isEmpty()) {
+        const QPair<QString, QVariantList> next = m_pending.first();
+        if (!execute(next.first, next.second)) {
+            // Held again or still: try later. Any other failure would fail for ever.
+            if (m_lastFailureBusy || !isAvailable())
+                return;
+        }
+        m_pending.removeFirst();
+    }
+    m_retryTimer->stop();
+}
+
 bool AppDatabase::run(const QString &statement, const QVariantList &values, QList<QVariantMap> *records)
 {
-    qInfo("[SQL] %s", logText(statement, values).toLocal8Bit().constData());
+    if (m_database.isOpen() && !ensureTables())
+        return false;
+    qCInfo(lcDatabase, "[SQL] %s", logText(statement, values).toLocal8Bit().constData());
     QSqlQuery sql(m_database);
     bool ok = sql.prepare(statement);
     if (ok) {
@@ -159,8 +214,9 @@ bool AppDatabase::run(const QString &statement, const QVariantList &values, QLis
             sql.addBindValue(value);
         ok = sql.exec();
     }
+    m_lastFailureBusy = !ok && isBusyError(sql.lastError());
     if (!ok) {
-        qWarning("[SQL] %s", sql.lastError().text().toLocal8Bit().constData());
+        qCWarning(lcDatabase, "[SQL] %s", sql.lastError().text().toLocal8Bit().constData());
         return false;
     }
     if (records) {
@@ -179,7 +235,7 @@ void AppDatabase::close()
 {
     if (m_database.isOpen()) {
         m_database.close();
-        qInfo("Close database success.");
+        qCInfo(lcDatabase, "Close database success.");
     }
-    qInfo("[OK] AppDatabase quit.");
+    qCInfo(lcDatabase, "[OK] AppDatabase quit.");
 }

@@ -1,4 +1,5 @@
 #include "applogging.h"
 
-Q_LOGGING_CATEGORY(lcWindow, "clampdesk.window", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcDatabase, "clampdesk.database", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWindow, "clampdesk.window", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcDatabase, "clampdesk.database", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSettings, "clampdesk.settings", QtWarningMsg)

@@ -1,9 +1,11 @@
 #include "appsettings.h"
 
 #include "apppaths.h"
+#include "applogging.h"
 #include "defaultadminpassword.h"
 #include "passwordrecord.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -28,6 +30,24 @@ AppSettings::AppSettings(const QString &fileName)
 {
     if (!s_instance)
         s_instance = this;
+    if (m_settings->status() == QSettings::FormatError)
+        keepUnreadableFile(fileName);
+}
+
+// The getters are about to write defaults over whatever the file held; an
+// engineer may still want what was in it.
+void AppSettings::keepUnreadableFile(const QString &fileName)
+{
+    const QString copy = fileName + QStringLiteral(".bad");
+    QFile::remove(copy);
+    if (QFile::copy(fileName, copy)) {
+        m_unreadableCopy = copy;
+        qCWarning(lcSettings).noquote()
+            << fileName << "could not be read; kept as" << copy << "and defaults apply";
+    } else {
+        qCWarning(lcSettings).noquote() << fileName << "could not be read and no copy could be kept;"
+                                        << "defaults apply";
+    }
 }
 
 AppSettings::~AppSettings()

@@ -22,6 +22,8 @@ public:
     AppSettings &operator=(const AppSettings &) = delete;
 
     QSettings *settings() const { return m_settings; }
+    // Where an unreadable file was copied before defaults replaced it, empty otherwise.
+    QString unreadableCopy() const { return m_unreadableCopy; }
 
     int runtimeMode() const;
     void setRuntimeMode(unsigned mode);
@@ -51,7 +53,10 @@ private:
     QVariant valueOrDefault(const QString &group, const QString &key, const QVariant &defaultValue) const;
     void store(const QString &group, const QString &key, const QVariant &value) const;
 
+    void keepUnreadableFile(const QString &fileName);
+
     QSettings *m_settings;
+    QString m_unreadableCopy;
     static AppSettings *s_instance;
 };
 

@@ -16,7 +16,15 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSharedMemory>
+#include <QSocketNotifier>
+#include <QStatusBar>
 #include <QSystemSemaphore>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -76,6 +84,39 @@ void playBootAnimation(const StartupHooks &hooks)
     delete movie;
 }
 
+#ifdef Q_OS_UNIX
+int terminationPipe[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+#endif
+
+// SIGTERM and SIGINT end the event loop as closing the window does, so the
+// twin-mode segment and the database are let go on the way out.
+void quitOnTerminationSignals(QObject *context)
+{
+#ifdef Q_OS_UNIX
+    if (terminationPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(terminationPipe[0], &byte, 1);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+#else
+    Q_UNUSED(context)
+#endif
+}
+
 } // namespace
 
 int runStartup(QApplication &app, const StartupHooks &hooks)
@@ -113,6 +154,9 @@ int runStartup(QApplication &app, const StartupHooks &hooks)
 
     auto *window = new AXOControlWindow(nullptr);
     window->show();
+    if (!AppDatabase::instance()->isAvailable())
+        window->statusBar()->showMessage(QObject::tr(StartupTexts::databaseUnavailable));
+    quitOnTerminationSignals(window);
     if (hooks.windowShown)
         hooks.windowShown(*window);
     const int result = app.exec();

@@ -14,5 +14,8 @@ inline constexpr const char *notWritableInformative
 inline constexpr const char *alreadyRunningText = QT_TRANSLATE_NOOP("QObject", "Program has been running");
 inline constexpr const char *alreadyRunningInformative
     = QT_TRANSLATE_NOOP("QObject", "Digital Twin mode allows only one program to be started!");
+// Shown in the window's status bar.
+inline constexpr const char *databaseUnavailable = QT_TRANSLATE_NOOP(
+    "QObject", "The product database cannot be used (held by another program or damaged).");
 
 } // namespace StartupTexts

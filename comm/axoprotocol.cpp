@@ -1,5 +1,7 @@
 #include "axoprotocol.h"
 
+#include "wirehublogging.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -367,7 +369,7 @@ void AXOProtocol::spliceStr(const unsigned short *words, int index, int count, c
             out[4 * i + d] = digits[(word >> (12 - 4 * d)) & 0xF];
     }
     out[4 * whole] = '\0';
-    qDebug() << "result" << out;
+    qCDebug(lcComm) << "result" << out;
 }
 
 int AXOProtocol::getVersion() const

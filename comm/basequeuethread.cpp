@@ -1,6 +1,7 @@
 #include "basequeuethread.h"
 
 #include "commandbase.h"
+#include "wirehublogging.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -92,7 +93,7 @@ void BaseQueueThread::run()
 
     beforeStop();
     signalStopReached();
-    qDebug() << "Quit thread: " << QThread::currentThread();
+    qCDebug(lcComm) << "Quit thread: " << QThread::currentThread();
     clearCommandInfoQueue();
     afterStop();
     threadEnded(this);

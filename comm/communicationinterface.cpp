@@ -1,6 +1,7 @@
 #include "communicationinterface.h"
 
 #include "wirehub.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 
@@ -14,7 +15,7 @@ CommunicationInterface::CommunicationInterface(Wirehub *communication)
 CommunicationInterface::~CommunicationInterface()
 {
     releaseCommunication();
-    qDebug() << "~CommunicationInterface";
+    qCDebug(lcComm) << "~CommunicationInterface";
 }
 
 bool CommunicationInterface::connectInterface(ConnectParam *param)

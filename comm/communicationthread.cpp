@@ -5,6 +5,7 @@
 #include "communicationinterface.h"
 #include "registermap.h"
 #include "wirehub.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
@@ -72,7 +73,7 @@ CommunicationThread::~CommunicationThread()
     delete m_ownProtocol;
     if (s_communicationThreadHandle == this)
         s_communicationThreadHandle = nullptr;
-    qDebug() << "~CommunicationThread";
+    qCDebug(lcComm) << "~CommunicationThread";
 }
 
 void CommunicationThread::enqueueCommandInfo(QObject *requester, const CmdType &type)
@@ -114,12 +115,12 @@ void CommunicationThread::processTasks(CommandBase *command)
 void CommunicationThread::beforeStart()
 {
     if (!m_interface) {
-        qDebug().noquote() << tr("未设置通讯帮助对象");
+        qCDebug(lcComm).noquote() << tr("未设置通讯帮助对象");
         setQuit(true);
         return;
     }
     const bool connected = m_interface->stateInterface();
-    qDebug() << "before" << connected;
+    qCDebug(lcComm) << "before" << connected;
     if (connected)
         return;
     // A failed connect ends the loop at the first afterStart.
@@ -132,7 +133,7 @@ void CommunicationThread::beforeStart()
 void CommunicationThread::afterStart()
 {
     if (!m_interface || !m_interface->stateInterface()) {
-        qDebug().noquote() << tr("通讯帮助对象丢失或断开连接");
+        qCDebug(lcComm).noquote() << tr("通讯帮助对象丢失或断开连接");
         setQuit(true);
     }
 }
@@ -261,13 +262,13 @@ void CommunicationThread::waitForPacing()
 
 void CommunicationThread::readFailed(int region)
 {
-    qDebug().noquote() << region << tr("读取失败");
+    qCDebug(lcComm).noquote() << region << tr("读取失败");
     emit disconnectInterfaceResultSignal(nullptr);
 }
 
 void CommunicationThread::writeFailed()
 {
-    qDebug().noquote() << tr("写入失败");
+    qCDebug(lcComm).noquote() << tr("写入失败");
     emit disconnectInterfaceResultSignal(nullptr);
 }
 

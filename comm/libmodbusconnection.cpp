@@ -1,4 +1,5 @@
 #include "libmodbusconnection_p.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 
@@ -102,7 +103,7 @@ bool bytesPastReply(modbus_t *context)
 
 void close(modbus_t *&context)
 {
-    qDebug("disconnect");
+    qCDebug(lcComm, "disconnect");
     if (context) {
         modbus_close(context);
         modbus_free(context);

@@ -1,6 +1,7 @@
 #include "modbusrtu.h"
 
 #include "libmodbusconnection_p.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 
@@ -13,7 +14,7 @@ ModbusRTU::~ModbusRTU()
 {
     if (isConnect())
         disconnect();
-    qDebug("~ModbusRTU");
+    qCDebug(lcComm, "~ModbusRTU");
 }
 
 CommunicationType ModbusRTU::getCommunicationType()

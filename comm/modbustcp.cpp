@@ -1,6 +1,7 @@
 #include "modbustcp.h"
 
 #include "libmodbusconnection_p.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 
@@ -13,7 +14,7 @@ ModbusTCP::~ModbusTCP()
 {
     if (isConnect())
         disconnect();
-    qDebug("~ModbusTCP");
+    qCDebug(lcComm, "~ModbusTCP");
 }
 
 CommunicationType ModbusTCP::getCommunicationType()

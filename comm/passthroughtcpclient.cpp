@@ -1,6 +1,7 @@
 #include "passthroughtcpclient.h"
 
 #include "rtutcp/rtutcpcontext.h"
+#include "wirehublogging.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -9,7 +10,6 @@
 #include <cstdio>
 
 namespace {
-Q_LOGGING_CATEGORY(lcComm, "wirehub.comm")
 }
 
 PassThroughTCPClient::PassThroughTCPClient()
@@ -21,7 +21,7 @@ PassThroughTCPClient::~PassThroughTCPClient()
 {
     if (isConnect())
         disconnect();
-    qDebug("~PassThroughServerTCP");
+    qCDebug(lcComm, "~PassThroughServerTCP");
 }
 
 CommunicationType PassThroughTCPClient::getCommunicationType()
@@ -71,7 +71,7 @@ bool PassThroughTCPClient::open(const PassThroughTCPConnectParam &param)
 
 bool PassThroughTCPClient::disconnect()
 {
-    qDebug("disconnect");
+    qCDebug(lcComm, "disconnect");
     if (m_context) {
         m_context->close();
         m_context.reset();
@@ -178,7 +178,7 @@ int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCou
 int PassThroughTCPClient::read(int slave, int address, int count, unsigned short *destination)
 {
     if (!m_context) {
-        qCritical("Read region %d error, no libmodbus context", address >> 8);
+        qCCritical(lcComm, "Read region %d error, no libmodbus context", address >> 8);
         return -1;
     }
     if (!selectUnit(slave))

@@ -7,6 +7,7 @@
 #include "serialaccess.h"
 #include "serialdevice.h"
 #include "serialportbox.h"
+#include "serialportlist.h"
 #include "serialporterrors.h"
 #include "ui_flashgate.h"
 
@@ -61,6 +62,7 @@ Flashgate::Flashgate(QWidget *parent)
     : FramelessWindow(parent)
     , ui(new Ui::Flashgate)
     , tickTimer(new QTimer)
+    , portList(new Platform::SerialPortList(this))
     , senderThread(new FileSenderThread(this))
 {
     ui->setupUi(this);
@@ -157,7 +159,7 @@ void Flashgate::onTick()
 
 void Flashgate::searchRTUPort()
 {
-    Platform::refreshPortBox(ui->cBoxDevicePort, Platform::availableSerialPorts());
+    Platform::refreshPortBox(ui->cBoxDevicePort, portList->ports());
 }
 
 void Flashgate::on_btnOpen_clicked()

@@ -13,6 +13,10 @@ class FileSenderThread;
 class QCloseEvent;
 class QTimer;
 
+namespace Platform {
+class SerialPortList;
+}
+
 namespace Ui {
 class Flashgate;
 }
@@ -68,6 +72,7 @@ private:
     int tickInterval = 50;
     int scanPeriod = 250;
     int scanCounter = 0;
+    Platform::SerialPortList *portList;
     FileSenderThread *senderThread;
     // Written by the GUI thread, read by the polling task.
     std::atomic_bool checking { false };

@@ -225,6 +225,7 @@ void AXOControlWindow::wire()
 void AXOControlWindow::setUpStatusBar()
 {
     auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("labelVersion"));
     label->setFrameShape(QFrame::NoFrame);
     label->setText(tr("Version: %1 ").arg(programVersion));
     QFont font = label->font();

@@ -2,11 +2,13 @@
 
 #include "devicenumbercoupling.h"
 #include "serialportbox.h"
+#include "serialportlist.h"
 #include "ui_axoframemodbusrtusettings.h"
 
 AXOFrameModbusRTUSettings::AXOFrameModbusRTUSettings(QWidget *parent)
     : QFrame(parent)
     , ui(new Ui::AXOFrameModbusRTUSettings)
+    , portList(new Platform::SerialPortList(this))
 {
     ui->setupUi(this);
     coupleDeviceNumber(ui->sBoxDeviceID, ui->sBoxDeviceNum);
@@ -20,7 +22,7 @@ AXOFrameModbusRTUSettings::~AXOFrameModbusRTUSettings()
 
 void AXOFrameModbusRTUSettings::refreshPortList()
 {
-    Platform::refreshPortBox(ui->cBoxRtuName, Platform::availableSerialPorts());
+    Platform::refreshPortBox(ui->cBoxRtuName, portList->ports());
 }
 
 void AXOFrameModbusRTUSettings::retranslate()

@@ -2,6 +2,10 @@
 
 #include <QFrame>
 
+namespace Platform {
+class SerialPortList;
+}
+
 namespace Ui {
 class AXOFrameModbusRTUSettings;
 }
@@ -28,4 +32,5 @@ private slots:
 
 private:
     Ui::AXOFrameModbusRTUSettings *ui;
+    Platform::SerialPortList *portList;
 };

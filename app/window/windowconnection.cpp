@@ -26,7 +26,7 @@
 
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection")
+Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection", QtWarningMsg)
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
 void AXOControlWindow::setUpStyle()
 {
     StyleSheet::apply(this, StyleSheet::ownStyleSheet(AppPaths::themeFile(AppSettings::instance()->theme())));
@@ -46,6 +49,8 @@ void AXOControlWindow::retranslateStateTexts()
     // The twin button compares its text with these same translations.
     ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close")
                                            : tr("Open", "Visualization Open"));
+    if (auto *version = statusBar()->findChild<QLabel *>(QStringLiteral("labelVersion")))
+        version->setText(tr("Version: %1 ").arg(versionText()));
 }
 
 void AXOControlWindow::retranslateItemTexts()

@@ -18,7 +18,7 @@
         <location line="+20"/>
         <location line="+309"/>
         <location filename="../../app/window/windowconnection.cpp" line="+264"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+40"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+43"/>
         <source>Connect</source>
         <translation>连接</translation>
     </message>
@@ -1330,7 +1330,8 @@
         <translation>偶校验</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-6"/>
         <source>Version: %1 </source>
         <translation>版本：%1 </translation>
     </message>
@@ -1810,6 +1811,11 @@
         <location line="+2"/>
         <source>Digital Twin mode allows only one program to be started!</source>
         <translation>数字孪生模式只允许启动一个程序！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The product database cannot be used (held by another program or damaged).</source>
+        <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
     </message>
 </context>
 </TS>

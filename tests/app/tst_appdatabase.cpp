@@ -43,7 +43,8 @@ protected:
             db.setDatabaseName(m_path);
             if (db.open()) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                q.exec(m_holdMs > 1000 ? QStringLiteral("BEGIN EXCLUSIVE")
+                                       : QStringLiteral("BEGIN IMMEDIATE"));
                 q.exec(QStringLiteral(
                     R"(INSERT INTO "productRunData" ("uuid", "runCount") VALUES ('held', 1))"));
                 locked.release();
@@ -69,6 +70,7 @@ class TestAppDatabase : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -81,6 +83,8 @@ private slots:
     void failingStatement();
     void unopenableFile();
     void waitsForAnotherCopy();
+    void heldDatabaseDoesNotStall();
+    void notADatabaseIsLeftAlone();
     void closeLogs();
     void singletonUsesWorkingFolder();
 
@@ -91,6 +95,12 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<AppDatabase> m_db;
 };
+
+void TestAppDatabase::initTestCase()
+{
+    // The statement log is information, off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("clampdesk.database.info=true"));
+}
 
 void TestAppDatabase::init()
 {
@@ -250,7 +260,7 @@ void TestAppDatabase::unopenableFile()
 void TestAppDatabase::waitsForAnotherCopy()
 {
     m_db.reset(new AppDatabase(folder()));
-    LockHolder holder(m_db->filePath(), 300);
+    LockHolder holder(m_db->filePath(), 100);
     holder.start();
     holder.locked.acquire();
     QVERIFY(m_db->execute(AppDatabase::addRunData, { uuid, 1, 1 }));
@@ -258,6 +268,56 @@ void TestAppDatabase::waitsForAnotherCopy()
     QVERIFY(holder.committed);
     QCOMPARE(runCount(*m_db, uuid), 1);
     QCOMPARE(runCount(*m_db, QStringLiteral("held")), 1);
+}
+
+// Another program holds the whole file from before start-up: the database
+// comes up at once, unavailable, keeps a run count and writes it once free.
+void TestAppDatabase::heldDatabaseDoesNotStall()
+{
+    m_db.reset(new AppDatabase(folder()));
+    const QString path = m_db->filePath();
+    m_db->close();
+    m_db.reset();
+    LockHolder holder(path, 2500);
+    holder.start();
+    holder.locked.acquire();
+
+    QElapsedTimer clock;
+    clock.start();
+    m_db.reset(new AppDatabase(folder()));
+    QVERIFY(m_db->isOpen());
+    QVERIFY(!m_db->isAvailable());
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(!m_db->executeWhenFree(AppDatabase::addRunData, { uuid, 1, 1 }));
+    QVERIFY(!m_db->executeWhenFree(AppDatabase::addRunData, { uuid, 1, 1 }));
+    QCOMPARE(m_db->pendingStatements(), 2);
+
+    QVERIFY(holder.wait(10000));
+    QVERIFY(holder.committed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->pendingStatements(), 0, 10000);
+    QVERIFY(m_db->isAvailable());
+    QCOMPARE(runCount(*m_db, uuid), 2);
+    QCOMPARE(runCount(*m_db, QStringLiteral("held")), 1);
+}
+
+void TestAppDatabase::notADatabaseIsLeftAlone()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    const QByteArray garbage = QByteArray("not a database, but an engineer's notes\n").repeated(200);
+    QFile file(QDir(folder()).filePath(QStringLiteral("database.db")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    m_db.reset(new AppDatabase(folder()));
+    QVERIFY(!m_db->isAvailable());
+    QList<QVariantMap> records;
+    QVERIFY(!m_db->query(AppDatabase::selectModels, records));
+    QVERIFY(!m_db->execute(AppDatabase::addRunData, { uuid, 1, 1 }));
+    m_db->close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
 }
 
 void TestAppDatabase::closeLogs()

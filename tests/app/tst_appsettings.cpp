@@ -80,6 +80,7 @@ private slots:
     void handWrittenPlainPassword();
     void pastedHashRecord();
     void programHoldsNoClearDefaultPassword();
+    void unreadableFileIsKept();
     void readOnlyFile_data();
     void readOnlyFile();
     void singletonUsesWorkingFolder();
@@ -308,6 +309,30 @@ void TestAppSettings::programHoldsNoClearDefaultPassword()
     // What it holds instead is the record the settings file gets.
     AppSettings settings(filePath());
     QVERIFY(image.contains(utf16(settings.adminPasswordRecord())));
+}
+
+void TestAppSettings::unreadableFileIsKept()
+{
+    QByteArray garbage = "[AppSettings\nLanguage=en_GB\n";
+    for (int i = 0; i < 256; ++i)
+        garbage.append(char(i));
+    writeFile(garbage);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("could not be read; kept as .*\\.bad")));
+    AppSettings settings(filePath());
+    QCOMPARE(settings.unreadableCopy(), filePath() + QStringLiteral(".bad"));
+    QCOMPARE(settings.bootMode(), true);
+    settings.setBootMode(false);
+
+    QFile copy(settings.unreadableCopy());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), garbage);
+    QVERIFY(readFile() != garbage);
+
+    // A readable file is nobody's business.
+    AppSettings again(filePath());
+    QVERIFY(again.unreadableCopy().isEmpty());
+    QCOMPARE(again.bootMode(), false);
 }
 
 void TestAppSettings::readOnlyFile_data()

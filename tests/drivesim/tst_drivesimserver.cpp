@@ -18,6 +18,8 @@ private slots:
     void servesInProcessUntilAskedToQuit();
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void controlCommands_data();
+    void controlCommands();
 };
 
 void TestDriveSimServer::servesInProcessUntilAskedToQuit()
@@ -77,6 +79,53 @@ void TestDriveSimServer::refusesBadOptions()
     std::string why;
     QVERIFY(!DriveSim::parseOptions(words, options, why));
     QVERIFY(!why.empty());
+}
+
+void TestDriveSimServer::controlCommands_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reply"); // a prefix of the expected reply
+    QTest::newRow("get") << "get 0x0200 1"
+                         << "ok 120";
+    QTest::newRow("get, unit given") << "get 0x0200 1 2"
+                                     << "ok 120";
+    QTest::newRow("get, count overflows the address") << "get 1 9223372036854775807"
+                                                      << "error";
+    QTest::newRow("get, count past the end") << "get 0x2000 100"
+                                             << "error";
+    QTest::newRow("get, address past the end") << "get 9223372036854775807"
+                                               << "error";
+    QTest::newRow("get, unit id truncated to 1") << "get 0x0200 1 4294967297"
+                                                 << "error no unit";
+    QTest::newRow("get, negative unit") << "get 0x0200 1 -1"
+                                        << "error no unit";
+    QTest::newRow("put, address overflows") << "put 9223372036854775807 1 2"
+                                            << "error";
+    QTest::newRow("put, unit id truncated to 1") << "put 0x0200 5 unit=4294967297"
+                                                 << "error no unit";
+    QTest::newRow("number too large for a long") << "get 99999999999999999999"
+                                                 << "error bad number";
+    QTest::newRow("wrongunit 0 is the broadcast address") << "fault wrongunit 0"
+                                                          << "error";
+    QTest::newRow("wrongunit 9") << "fault wrongunit 9"
+                                 << "ok";
+}
+
+void TestDriveSimServer::controlCommands()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, reply);
+    DriveSim::Options options;
+    std::string why;
+    QVERIFY(DriveSim::parseOptions({ "--tcp", "0", "--no-stdin", "--units", "2" }, options, why));
+    DriveSim::Server server(options);
+    server.output = [](const std::string &) {
+    };
+    QVERIFY2(server.start(why), why.c_str());
+    const QString answer = QString::fromStdString(server.command(line.toStdString()));
+    QVERIFY2(answer.startsWith(reply), qPrintable(answer));
+    // Nothing was written through a truncated unit id.
+    QCOMPARE(int(server.unit(1)->reg(0x0200)), 120);
 }
 
 QTEST_GUILESS_MAIN(TestDriveSimServer)

@@ -11,7 +11,8 @@
 SimDrive::SimDrive(QStringList args)
     : arguments(std::move(args))
 {
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its standard error reaches the test's output, sanitizer reports included.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setReadChannel(QProcess::StandardOutput);
 }
 
@@ -45,7 +46,7 @@ bool SimDrive::start(int timeoutMs)
         if (readLines())
             continue;
         if (deadline.hasExpired() || process.state() != QProcess::Running) {
-            qWarning() << "SimDrive: drivesim did not get ready:" << process.readAllStandardError();
+            qWarning() << "SimDrive: drivesim did not get ready";
             stop();
             return false;
         }

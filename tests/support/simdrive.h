@@ -4,6 +4,8 @@
 // and talks to it through its control channel on standard input and output.
 // The binary is found through CLAMPDESK_BIN_DIR or next to the test program.
 
+#include "testprocess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -46,7 +48,7 @@ private:
     void takeLine(const QByteArray &line);
 
     QStringList arguments;
-    QProcess process;
+    TestProcess process;
     QByteArray pending;
     QByteArray other;
     QList<QByteArray> replies;

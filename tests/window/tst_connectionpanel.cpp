@@ -31,6 +31,65 @@ const QStringList driveArguments
         QStringLiteral("0"),     QStringLiteral("--rtu"), QStringLiteral("pty") };
 }
 
+namespace {
+
+// What a lost drive resets, written out from the panel's reset rules rather
+// than taken from the window's own tables, so a name missing from both shows.
+const QStringList resetChoiceIndicators = {
+    QStringLiteral("statusBoxMotorZeroManual"),
+    QStringLiteral("statusBoxMotorZeroAuto"),
+    QStringLiteral("statusBoxMotorDirection1"),
+    QStringLiteral("statusBoxMotorDirection2"),
+    QStringLiteral("statusBoxMovementAbsolute"),
+    QStringLiteral("statusBoxMovementIncremental"),
+    QStringLiteral("statusBoxLRH1"),
+    QStringLiteral("statusBoxLRH2"),
+    QStringLiteral("statusBoxLRH3"),
+    QStringLiteral("statusBoxMotorZeroModeForce"),
+    QStringLiteral("statusBoxMotorZeroModeCondition"),
+};
+const QStringList resetStateIndicators = {
+    QStringLiteral("statusBoxConnect"),      QStringLiteral("statusBoxEnable"),
+    QStringLiteral("statusBoxForceReached"), QStringLiteral("statusBoxPositionReached"),
+    QStringLiteral("statusBoxSpeedReached"), QStringLiteral("statusBoxGripperReady"),
+    QStringLiteral("statusBoxOverTemp"),     QStringLiteral("statusBoxLocked"),
+    QStringLiteral("statusBoxOverSpeed"),    QStringLiteral("statusBoxInitFailure"),
+    QStringLiteral("statusBoxOverLimit"),    QStringLiteral("statusBoxFalling"),
+};
+const QStringList resetSpinBoxTexts = {
+    QStringLiteral("sBoxRunCount"),
+    QStringLiteral("sBoxCurrentCycleNum"),
+    QStringLiteral("sBoxCurrentSelectNum"),
+};
+
+QStringList resetLineEdits()
+{
+    QStringList names = {
+        QStringLiteral("lEditDriverVer"),      QStringLiteral("dclEditHardwareVer"),
+        QStringLiteral("lEditProductModel"),   QStringLiteral("lEditProductID"),
+        QStringLiteral("dclEditUpdateMode"),   QStringLiteral("dclEditRunMode"),
+        QStringLiteral("dclEditMovementMode"), QStringLiteral("dclEditResumeMode"),
+        QStringLiteral("dclEditStartSelect"),  QStringLiteral("dclEditEndSelect"),
+        QStringLiteral("dclEditRunCycleNum"),  QStringLiteral("dclEditRunSelect"),
+        QStringLiteral("dclEditDIOMode"),
+    };
+    for (const char *kind : { "FuncDI", "LogicDI", "FuncDO", "LogicDO" }) {
+        for (int k = 1; k <= 8; ++k)
+            names.append(QStringLiteral("dclEdit%1%2").arg(QLatin1String(kind)).arg(k));
+    }
+    return names;
+}
+
+template<typename T> T *named(QWidget *window, const QString &name)
+{
+    T *widget = window->findChild<T *>(name);
+    if (!widget)
+        qWarning("no widget %s", qPrintable(name));
+    return widget;
+}
+
+} // namespace
+
 class TestConnectionPanel : public QObject
 {
     Q_OBJECT
@@ -401,10 +460,16 @@ void TestConnectionPanel::lostDriveResetsThePanel()
                               3000);
     QTRY_VERIFY_WITH_TIMEOUT(child<QAbstractButton>(window.get(), "statusBoxEnable")->isChecked(), 3000);
     // Fields other pages fill; the reset must empty them whoever filled them.
-    for (const QString &name : ControlPanelLogic::lineEditsCleared())
-        window->findChild<QLineEdit *>(name)->setText(QStringLiteral("x"));
-    for (const QString &name : ControlPanelLogic::choiceIndicatorsReset())
-        window->findChild<QAbstractButton *>(name)->setChecked(true);
+    for (const QString &name : resetLineEdits()) {
+        auto *edit = named<QLineEdit>(window.get(), name);
+        QVERIFY2(edit, qPrintable(name));
+        edit->setText(QStringLiteral("x"));
+    }
+    for (const QString &name : resetChoiceIndicators) {
+        auto *box = named<QAbstractButton>(window.get(), name);
+        QVERIFY2(box, qPrintable(name));
+        box->setChecked(true);
+    }
 
     if (killDrive)
         drive.stop();
@@ -424,14 +489,19 @@ void TestConnectionPanel::lostDriveResetsThePanel()
         QVERIFY(field->isEnabled());
     for (QWidget *field : rtuFrame(window.get())->findChildren<QComboBox *>())
         QVERIFY(field->isEnabled());
-    for (const QString &name :
-         ControlPanelLogic::stateIndicatorsReset() + ControlPanelLogic::choiceIndicatorsReset())
-        QVERIFY2(!window->findChild<QAbstractButton *>(name)->isChecked(), qPrintable(name));
+    for (const QString &name : resetStateIndicators + resetChoiceIndicators) {
+        auto *box = named<QAbstractButton>(window.get(), name);
+        QVERIFY2(box && !box->isChecked(), qPrintable(name));
+    }
     QCOMPARE(child<CustomLED>(window.get(), "LEDPowerOffStorage")->ledStatusStyle(), 0);
-    for (const QString &name : ControlPanelLogic::lineEditsCleared())
-        QVERIFY2(window->findChild<QLineEdit *>(name)->text().isEmpty(), qPrintable(name));
-    for (const QString &name : ControlPanelLogic::spinBoxTextsCleared())
-        QVERIFY2(window->findChild<QAbstractSpinBox *>(name)->text().isEmpty(), qPrintable(name));
+    for (const QString &name : resetLineEdits()) {
+        auto *edit = named<QLineEdit>(window.get(), name);
+        QVERIFY2(edit && edit->text().isEmpty(), qPrintable(name));
+    }
+    for (const QString &name : resetSpinBoxTexts) {
+        auto *box = named<QAbstractSpinBox>(window.get(), name);
+        QVERIFY2(box && box->text().isEmpty(), qPrintable(name));
+    }
     QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("lost")));
 }
 

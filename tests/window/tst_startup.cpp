@@ -1,12 +1,15 @@
 // Start-up as separate processes, each in its own temporary working folder:
 // the program itself and a driver that runs the same sequence with answers
 // for its message boxes and a log of what it saw.
+#include "testprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,7 +79,7 @@ bool windowBuilt(const QString &folder)
 // Runs the driver to its end; -1 when it did not end in time or crashed.
 int runDriver(const QString &folder, const QStringList &args)
 {
-    QProcess driver;
+    TestProcess driver;
     driver.setWorkingDirectory(folder);
     driver.setStandardOutputFile(QProcess::nullDevice());
     driver.setStandardErrorFile(QProcess::nullDevice());
@@ -105,7 +108,7 @@ struct RunningProgram
         process.kill();
         process.waitForFinished();
     }
-    QProcess process;
+    TestProcess process;
     bool up = false;
 };
 
@@ -127,6 +130,7 @@ private slots:
     void copiesRunSideBySideInNormalMode();
     void restartStartsExactlyOneNewCopy_data();
     void restartStartsExactlyOneNewCopy();
+    void killedTestLeavesNoProgram();
 };
 
 void TestStartup::initTestCase()
@@ -284,6 +288,34 @@ void TestStartup::restartStartsExactlyOneNewCopy()
 
     QVERIFY(events(folder.path(), QStringLiteral("box ")).isEmpty());
     QCOMPARE(events(folder.path(), QStringLiteral("exit ")), QStringList { QStringLiteral("exit 0") });
+}
+
+// The test is killed the hard way while the program runs in twin mode: the
+// program ends on its own and takes its machine-wide segment with it.
+void TestStartup::killedTestLeavesNoProgram()
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), 1, 0);
+    QProcess holder;
+    holder.setWorkingDirectory(folder.path());
+    holder.start(QDir(binDir()).filePath(QStringLiteral("testprocess_holder")), { programPath() });
+    QVERIFY(holder.waitForReadyRead(10000));
+    const qint64 pid = holder.readLine().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QVERIFY(waitFor([&] { return windowBuilt(folder.path()); }, 20000));
+    QSharedMemory segment(QStringLiteral("AXO Controller"));
+    QVERIFY(segment.attach());
+    segment.detach();
+
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(5000));
+    // Gone, or a zombie nobody reaps: either way it runs no more.
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    QVERIFY(waitFor(ended, 10000));
+    QVERIFY(!segment.attach());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -82,8 +82,9 @@ bool Faults::apply(const std::string &arg, std::string &why)
     } else if (name == "wrongunit") {
         if (!expect(1))
             return false;
-        if (args[0] > 255) {
-            why = "unit id out of range";
+        // Unit 0 is the broadcast address: a serial reply from it would not be sent at all.
+        if (args[0] < 1 || args[0] > 255) {
+            why = "unit id out of range (1..255)";
             return false;
         }
         wrongUnit = static_cast<int>(args[0]);

@@ -1318,10 +1318,10 @@ std::string Server::command(const std::string &line)
         const long address = numbers[0];
         const long count = numbers.size() > 1 ? numbers[1] : 1;
         const long unitId = numbers.size() > 2 ? numbers[2] : opts.firstUnit;
-        DriveModel *model = unit(static_cast<int>(unitId));
+        DriveModel *model = unitId >= 0 && unitId <= 255 ? unit(static_cast<int>(unitId)) : nullptr;
         if (!model)
             return "error no unit " + std::to_string(unitId);
-        if (address < 0 || count < 1 || address + count > AddressSpace)
+        if (address < 0 || address >= AddressSpace || count < 1 || count > AddressSpace - address)
             return "error address out of range";
         std::string reply = "ok";
         for (long a = address; a < address + count; ++a)
@@ -1338,11 +1338,12 @@ std::string Server::command(const std::string &line)
         }
         if (last < 3 || !numbersFrom(1, last))
             return "error put ADDR V1 [V2 ...] [unit=ID]";
-        DriveModel *model = unit(static_cast<int>(unitId));
+        DriveModel *model = unitId >= 0 && unitId <= 255 ? unit(static_cast<int>(unitId)) : nullptr;
         if (!model)
             return "error no unit " + std::to_string(unitId);
         const long address = numbers[0];
-        if (address < 0 || address + static_cast<long>(numbers.size()) - 1 > AddressSpace)
+        const long count = static_cast<long>(numbers.size()) - 1;
+        if (address < 0 || address >= AddressSpace || count > AddressSpace - address)
             return "error address out of range";
         for (std::size_t i = 1; i < numbers.size(); ++i) {
             if (numbers[i] < -32768 || numbers[i] > 65535)

@@ -4,12 +4,17 @@
 #include "rtutcp/rtutcpreader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +114,60 @@ int viaSocketPair(const std::vector<uint8_t> &reply, const Request &request, uin
     return result;
 }
 
+void ignoreSignal(int) { }
+
+// Feeds the reply from a second thread in chunks with pauses, some longer than
+// the byte timeout, and interrupts the reader with a signal now and then, so
+// its timed waits run out or resume and its calls come back with EINTR. The
+// write end stays open until the reader is done: no end of file cuts a wait short.
+int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, const Request &request,
+                   uint16_t *destination, int &error)
+{
+    static const bool handlerInstalled = [] {
+        struct sigaction action = {};
+        action.sa_handler = ignoreSignal; // no SA_RESTART: blocked calls return EINTR
+        return sigaction(SIGUSR2, &action, nullptr) == 0;
+    }();
+    if (!handlerInstalled)
+        return -1;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return -1;
+    timeval tv { 0, 4000 };
+    setsockopt(pair[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+
+    const size_t size = std::min<size_t>(reply.size(), 300);
+    const pthread_t reader = pthread_self();
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        size_t position = 0;
+        for (unsigned step = 0; position < size && !done; ++step) {
+            const size_t chunk = std::min<size_t>(1 + ((pattern >> (step % 8)) & 0x7), size - position);
+            static const int pausesUs[] = { 0, 500, 1500, 6000 };
+            const int pauseUs = pausesUs[(pattern >> ((step + 3) % 8)) & 0x3];
+            if ((pattern >> ((step + 5) % 8)) & 0x1)
+                pthread_kill(reader, SIGUSR2);
+            std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+            if (send(pair[1], reply.data() + position, chunk, MSG_NOSIGNAL) < 0)
+                break;
+            position += chunk;
+        }
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::close(pair[1]);
+    });
+    SocketSource source(pair[0]);
+    source.expectReply(true);
+    Timeouts timeouts;
+    timeouts.responseUs = 8000;
+    timeouts.byteUs = 4000;
+    const int result = receiveReply(source, timeouts, request, destination, error);
+    done = true;
+    writer.join();
+    ::close(pair[0]);
+    return result;
+}
+
 } // namespace
 
 int fuzzReplyInput(const uint8_t *data, size_t size)
@@ -131,7 +190,9 @@ int fuzzReplyInput(const uint8_t *data, size_t size)
                                                   : nullptr);
     int error = 0;
     int result;
-    if (flags & 0x2) {
+    if (flags & 0x10) {
+        result = viaPacedWriter(reply, data[3], request, destination.get(), error);
+    } else if (flags & 0x2) {
         result = viaSocketPair(reply, request, destination.get(), error);
     } else {
         MemorySource source(reply.data(), reply.size(), data[3]);

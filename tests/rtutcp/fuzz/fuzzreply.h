@@ -6,7 +6,8 @@
 // One fuzz case for the reply reader. Layout of the input:
 //   byte 0  flags: bit 0 repair the reply's CRC, bit 1 feed through a real
 //           socket pair instead of the in-memory source, bits 2-3 the request
-//           function (read, write one, write many, write and read)
+//           function (read, write one, write many, write and read), bit 4 feed
+//           through a socket pair from a second thread with pauses and signals
 //   byte 1  unit id of the request
 //   byte 2  register count of the request (taken modulo the function's limit)
 //   byte 3  chunk pattern: how the reply bytes are split across receives

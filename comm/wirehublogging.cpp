@@ -1,0 +1,3 @@
+#include "wirehublogging.h"
+
+Q_LOGGING_CATEGORY(lcComm, "wirehub.comm", QtWarningMsg)

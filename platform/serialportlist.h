@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+
+// The machine's serial ports, port name -> description, ordered by name.
+// Enumerating them reads every tty the system has, too much for a 300 ms
+// refresh; the list is kept and enumerated again only after one of the
+// watched device folders changed. Where no folder can be watched, every call
+// enumerates.
+class SerialPortList : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SerialPortList(QObject *parent = nullptr,
+                            const QStringList &deviceFolders = defaultDeviceFolders());
+
+    QMap<QString, QString> ports();
+    // How often the ports were enumerated so far.
+    int enumerations() const { return m_enumerations; }
+
+    static QStringList defaultDeviceFolders();
+
+private:
+    QFileSystemWatcher m_watcher;
+    QMap<QString, QString> m_ports;
+    bool m_stale = true;
+    int m_enumerations = 0;
+};
+
+} // namespace Platform
