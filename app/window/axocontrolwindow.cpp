@@ -131,6 +131,9 @@ void AXOControlWindow::initialise()
     ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
     fillConnectCombos();
 
+    ui->pointTableView->initTable();
+    ui->pointTableView->initRows();
+
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
                                                                                  : Qt::Unchecked);

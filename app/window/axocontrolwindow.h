@@ -145,6 +145,10 @@ private:
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
 
+    // Multi-position settings, page, run data and point table (windowmultipos.cpp)
+    void showMultiPosition(const AXORegionData01 &motion);
+    void applyPointLimits(const AXORegionData04 &commands);
+
     // Live charts (windowcharts.cpp). feedCharts takes the motor region's lock
     // itself; callers may hold the status region's lock (status, then motor).
     void setUpCharts();

@@ -277,6 +277,7 @@ void AXOControlWindow::resetPanel()
         if (auto *box = findChild<QAbstractSpinBox *>(name))
             box->clear();
     }
+    ui->pointTableView->clearPoints();
 }
 
 void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionData *data)
@@ -291,6 +292,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     switch (region) {
     case RegisterMap::Region::Motion:
         showMotion(*static_cast<const AXORegionData01 *>(data));
+        showMultiPosition(*static_cast<const AXORegionData01 *>(data));
         break;
     case RegisterMap::Region::Motor:
         applyChartMotorLimits(*static_cast<const AXORegionData03 *>(data));
@@ -299,6 +301,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         const auto &commands = *static_cast<const AXORegionData04 *>(data);
         applyStrokeMapping(commands);
         applyChartStrokeRange(commands);
+        applyPointLimits(commands);
         break;
     }
     case RegisterMap::Region::Status: {
