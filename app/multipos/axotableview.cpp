@@ -81,6 +81,9 @@ void AXOTableView::initTable()
     resizeColumnToContents(COLUMN_FUNCTION);
     viewport()->stackUnder(frozenView);
     frozenView->setSelectionModel(selectionModel());
+    // The scroll bars are tied value to value, so both must count pixels.
+    frozenView->setVerticalScrollMode(verticalScrollMode());
+    frozenView->setHorizontalScrollMode(horizontalScrollMode());
     frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView->show();
