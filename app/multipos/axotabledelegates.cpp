@@ -74,6 +74,11 @@ void CustomFloatSpinDelegate::updateEditorGeometry(QWidget *editor, const QStyle
     editor->setGeometry(option.rect);
 }
 
+QString CustomFloatSpinDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    return locale.toString(value.toDouble(), 'f', 2);
+}
+
 CustomLineEditDelegate::CustomLineEditDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {

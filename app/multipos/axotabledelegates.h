@@ -43,6 +43,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // Millimetres with two decimals, as the editor shows them.
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
 
 private:
     float m_minimum;

@@ -103,12 +103,6 @@ void AXOTableView::initTable()
 void AXOTableView::initRows()
 {
     initUI();
-    // The kit's look lowers the minimum width; keep the table's, and let a
-    // header wider than it (the style sheet's font, a translation) widen its
-    // column instead of being clipped.
-    horizontalHeader()->setMinimumSectionSize(120);
-    for (int column = 0; column < NumberColumns; ++column)
-        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // The overlay's rows must line up with the table's.
     frozenView->initUI();
     frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
@@ -117,6 +111,10 @@ void AXOTableView::initRows()
         for (int column = 0; column < NumberColumns; ++column)
             m_model->setItem(row, column, new QStandardItem(QStringLiteral("0")));
     }
+    // A window's layout may squeeze the table; four rows stay in sight.
+    setMinimumHeight(horizontalHeader()->sizeHint().height() + 4 * verticalHeader()->defaultSectionSize()
+                     + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+
     for (int row = 0; row < RegisterMap::PointCount; ++row)
         frozenView->setIndexWidget(m_model->index(row, COLUMN_FUNCTION), functionCell(row));
 
@@ -165,12 +163,26 @@ void AXOTableView::retranslateTable()
 {
     m_model->setHorizontalHeaderLabels(headerTexts());
     emit retranslateButtonText();
+    widenClippedHeaders();
+}
+
+void AXOTableView::widenClippedHeaders()
+{
+    // Measured only here: sizing to contents on every cell change would cost
+    // a text layout per cell in each refresh.
+    for (int column = 0; column < NumberColumns; ++column) {
+        const int needed = horizontalHeader()->sectionSizeHint(column);
+        if (columnWidth(column) < needed)
+            setColumnWidth(column, needed);
+    }
 }
 
 void AXOTableView::refreshPoints(const AXORegionData01 &motion)
 {
-    // One repaint for the 96 cells instead of one per cell.
-    setUpdatesEnabled(false);
+    // One repaint of the cells instead of one per cell. Only the cell area
+    // is held: switching the whole view back on would repaint its headers
+    // and all 32 row buttons as well, for nothing.
+    viewport()->setUpdatesEnabled(false);
     for (int row = 0; row < RegisterMap::PointCount; ++row) {
         const PointTable::Point point = PointTable::pointOf(motion, row);
         const QVariant values[NumberColumns]
@@ -178,17 +190,17 @@ void AXOTableView::refreshPoints(const AXORegionData01 &motion)
         for (int column = 0; column < NumberColumns; ++column)
             m_model->item(row, column)->setData(values[column], Qt::DisplayRole);
     }
-    setUpdatesEnabled(true);
+    viewport()->setUpdatesEnabled(true);
 }
 
 void AXOTableView::clearPoints()
 {
-    setUpdatesEnabled(false);
+    viewport()->setUpdatesEnabled(false);
     for (int row = 0; row < RegisterMap::PointCount; ++row) {
         for (int column = 0; column < NumberColumns; ++column)
             m_model->item(row, column)->setData(0, Qt::DisplayRole);
     }
-    setUpdatesEnabled(true);
+    viewport()->setUpdatesEnabled(true);
 }
 
 void AXOTableView::setPositionLimits(float minimum, float maximum)
@@ -301,6 +313,7 @@ void AXOTableView::updateSectionHeight(int logicalIndex, int, int newSize)
 void AXOTableView::resizeEvent(QResizeEvent *event)
 {
     CustomTableView::resizeEvent(event);
+    widenClippedHeaders();
     setColumnWidth(COLUMN_FUNCTION, FunctionWidth);
     updateFrozenTableGeometry();
 }

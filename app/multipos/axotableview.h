@@ -74,6 +74,9 @@ protected:
 private:
     QStringList headerTexts() const;
     void updateFrozenTableGeometry();
+    // A header text wider than its column (the style sheet's font, a
+    // translation) widens the column instead of being clipped.
+    void widenClippedHeaders();
     // The left edge of the Function column over the viewport, in view coordinates.
     int frozenLeft() const;
     QWidget *functionCell(int row);

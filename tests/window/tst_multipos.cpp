@@ -285,11 +285,12 @@ void TestMultiPos::commentStaysLocalAndSurvivesDisconnect()
     QTest::qWait(200);
     QCOMPARE(commands(), QStringList());
     QCOMPARE(cellText(0, AXOTableView::COLUMN_COMMENT), QStringLiteral("pick up"));
-    QVERIFY(cellText(0, 0) != QLatin1String("0"));
+    QVERIFY(cellText(0, 0) != QLatin1String("0.00"));
 
     disconnectWindow();
     for (int row = 0; row < 16; ++row) {
-        for (int column = 0; column < 6; ++column)
+        QCOMPARE(cellText(row, 0), QStringLiteral("0.00"));
+        for (int column = 1; column < 6; ++column)
             QCOMPARE(cellText(row, column), QStringLiteral("0"));
     }
     QCOMPARE(cellText(0, AXOTableView::COLUMN_COMMENT), QStringLiteral("pick up"));
@@ -300,7 +301,7 @@ void TestMultiPos::goMovesToTheRowWithoutItsWait()
     // Point 4: 20.00 mm, 40 %, 50 %, 60 %, 70 %, wait 900 ms.
     QVERIFY(drive->ok(QStringLiteral("put %1 0 2000 40 50 60 70 900").arg(pointAddress(3))));
     readRegion1(0x0119 + 7 * 3, 7);
-    QCOMPARE(cellText(3, 0), QStringLiteral("20"));
+    QCOMPARE(cellText(3, 0), QStringLiteral("20.00"));
     QVERIFY(drive->ok(QStringLiteral("requests clear")));
 
     rowButton(3, AXOTableView::FUNCTION_RUN)->click();
@@ -327,7 +328,7 @@ void TestMultiPos::teachShowsTheMotionCommandClamped()
     const QString at = pointAddress(5);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + at + ":6:1", "03:" + at + ":6:1" }), 3000);
     QCOMPARE(drive->get(0x0119 + 7 * 5, 7), QList<int>({ 0, StrokeMax, 1, 1, 1, 1, 333 }));
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(5, 0), QStringLiteral("42.5"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(5, 0), QStringLiteral("42.50"), 3000);
 }
 
 void TestMultiPos::teachCancelledWritesNothing()
