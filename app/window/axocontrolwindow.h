@@ -148,6 +148,7 @@ private:
     // Multi-position settings, page, run data and point table (windowmultipos.cpp)
     void showMultiPosition(const AXORegionData01 &motion);
     void applyPointLimits(const AXORegionData04 &commands);
+    void queueProgramCommand(int address);
 
     // Live charts (windowcharts.cpp). feedCharts takes the motor region's lock
     // itself; callers may hold the status region's lock (status, then motor).

@@ -23,18 +23,21 @@ enum RunMode
 
 void AXOControlWindow::on_btnMultiPosRun_clicked()
 {
-    if (!commThread->communicationStatus())
-        return;
-    commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::MposRun, { 1 });
-    commThread->enqueueCommandInfoRead(nullptr, RegisterMap::MposRun, 1);
+    queueProgramCommand(RegisterMap::MposRun);
 }
 
 void AXOControlWindow::on_btnMultiPosStop_clicked()
 {
+    queueProgramCommand(RegisterMap::MposStop);
+}
+
+// Nothing happens and nothing is said while disconnected.
+void AXOControlWindow::queueProgramCommand(int address)
+{
     if (!commThread->communicationStatus())
         return;
-    commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::MposStop, { 1 });
-    commThread->enqueueCommandInfoRead(nullptr, RegisterMap::MposStop, 1);
+    commThread->enqueueCommandInfoWriteMultiple(nullptr, address, { 1 });
+    commThread->enqueueCommandInfoRead(nullptr, address, 1);
 }
 
 void AXOControlWindow::showMultiPosition(const AXORegionData01 &motion)

@@ -10,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
 #include <QScrollBar>
@@ -21,17 +20,6 @@
 #include <cstdio>
 
 using namespace PanelFixture;
-
-static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 // The connect button's text depends on the language; its indicator does not.
 static bool isConnected(QWidget *window)

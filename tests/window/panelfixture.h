@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -107,6 +108,18 @@ inline void dismissBoxesDuring(SeenBox *seen, const std::function<void()> &actio
     watcher.start();
     action();
     QTest::qWait(50);
+}
+
+// Waits, processing events, until condition holds; false when it did not in time.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 // Requests of the drive's log apart from the periodic status read.
