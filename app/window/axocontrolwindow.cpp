@@ -135,6 +135,9 @@ void AXOControlWindow::initialise()
     ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
     fillConnectCombos();
 
+    ui->pointTableView->initTable();
+    ui->pointTableView->initRows();
+
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
                                                                                  : Qt::Unchecked);

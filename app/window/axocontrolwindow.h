@@ -182,6 +182,11 @@ private:
     int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
     void showPasswordError();
 
+    // Multi-position settings, page, run data and point table (windowmultipos.cpp)
+    void showMultiPosition(const AXORegionData01 &motion);
+    void applyPointLimits(const AXORegionData04 &commands);
+    void queueProgramCommand(int address);
+
     // Live charts (windowcharts.cpp). feedCharts takes its own copy of the motor limits.
     void setUpCharts();
     void feedCharts(const AXORegionData06 &status);

@@ -319,6 +319,7 @@ void AXOControlWindow::resetPanel()
         if (auto *box = findChild<QAbstractSpinBox *>(name))
             box->clear();
     }
+    ui->pointTableView->clearPoints();
 }
 
 void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionData *data)
@@ -340,8 +341,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     }
     switch (region) {
     case RegisterMap::Region::Motion:
-        showMotion(protocol->copyRecord<AXORegionData01>(data));
+    {
+        const auto motion = protocol->copyRecord<AXORegionData01>(data);
+        showMotion(motion);
+        showMultiPosition(motion);
         break;
+    }
     case RegisterMap::Region::Motor: {
         const auto motor = protocol->copyRecord<AXORegionData03>(data);
         applyChartMotorLimits(motor);
@@ -353,6 +358,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         applyStrokeMapping(commands);
         applyChartStrokeRange(commands);
         applyLiveStrokeRange(commands);
+        applyPointLimits(commands);
         break;
     }
     case RegisterMap::Region::Status: {

@@ -85,7 +85,3 @@ void AXOControlWindow::applyStrokeMapping(const AXORegionData04 &commands)
     ui->hSliderPosition->setRange(commands.strokeMappingMin, commands.strokeMappingMax);
     ui->dSBoxPosition->setRange(commands.strokeMappingMin / 100.0, commands.strokeMappingMax / 100.0);
 }
-
-void AXOControlWindow::on_btnMultiPosRun_clicked() { }
-
-void AXOControlWindow::on_btnMultiPosStop_clicked() { }

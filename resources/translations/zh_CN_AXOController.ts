@@ -1818,4 +1818,113 @@
         <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
     </message>
 </context>
+<context>
+    <name>AXOPointTeachDialog</name>
+    <message>
+        <location filename="../../app/multipos/axopointteachdialog.ui" line="+36"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+24"/>
+        <location line="+24"/>
+        <location line="+24"/>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <location line="-65"/>
+        <source>Force</source>
+        <translation>力</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Acc</source>
+        <translation>加速度</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Dec</source>
+        <translation>减速度</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>AXOTableView</name>
+    <message>
+        <location filename="../../app/multipos/axotableview.cpp" line="+49"/>
+        <source>Position(mm)</source>
+        <translation>位置(mm)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Speed(%)</source>
+        <translation>速度(%)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Force(%)</source>
+        <translation>力(%)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Acc(%)</source>
+        <translation>加速度(%)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dec(%)</source>
+        <translation>减速度(%)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wait(ms)</source>
+        <translation>等待(ms)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Comment</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Function</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <location line="+99"/>
+        <source>Teach</source>
+        <translation>示教</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Go</source>
+        <translation>执行</translation>
+    </message>
+    <message>
+        <location line="+106"/>
+        <source>Point Teach</source>
+        <translation>点位示教</translation>
+    </message>
+</context>
 </TS>

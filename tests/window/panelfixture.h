@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -129,6 +130,18 @@ inline bool readRegion(CommunicationThread *thread, int address, int count, int 
         Qt::QueuedConnection);
     thread->enqueueCommandInfoRead(nullptr, address, count);
     return QTest::qWaitFor([&] { return *arrived; }, timeoutMs);
+}
+
+// Waits, processing events, until condition holds; false when it did not in time.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 // Requests of the drive's log apart from the periodic status read.

@@ -11,7 +11,6 @@
 #include "simdrive.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
 #include <QSpinBox>
@@ -22,17 +21,6 @@
 #include <cstdio>
 
 using namespace PanelFixture;
-
-static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 int main(int argc, char *argv[])
 {
