@@ -82,6 +82,11 @@ int AppSettings::language() const
     return languageIndex(stored.toString());
 }
 
+bool AppSettings::configManagerShown() const
+{
+    return valueOrDefault(QStringLiteral("AppSettings"), QStringLiteral("ConfigManager"), 0u).toInt() == 1;
+}
+
 bool AppSettings::setLanguage(int index)
 {
     if (!localeTable().contains(index))

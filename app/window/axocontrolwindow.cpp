@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 
 #include "appsettings.h"
+#include "axodemothread.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
@@ -48,6 +49,12 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
 
 AXOControlWindow::~AXOControlWindow()
 {
+    // Stopped and waited for at close; a window never shown stops it here.
+    if (demoThread) {
+        demoThread->requestStop();
+        demoThread->wait();
+        delete demoThread;
+    }
     delete ui;
 }
 
@@ -78,6 +85,7 @@ void AXOControlWindow::initialise()
     ui->sBoxDemoBackWait->setSingleStep(10);
 
     setUpCharts();
+    setUpDemo();
 
     for (QWidget *slider :
          { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
@@ -105,7 +113,7 @@ void AXOControlWindow::initialise()
            static_cast<QWidget *>(ui->btnLPFSet) }) {
         button->setEnabled(false);
     }
-    ui->gBoxConfigManager->hide();
+    ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
 
     // The digital I/O fields stay locked until the administrator password is given.
     for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
@@ -358,6 +366,6 @@ void AXOControlWindow::closeEvent(QCloseEvent *event)
         commThread->stopThread();
         commThread->wait();
     }
-    stopDemo();
+    endDemo();
     event->accept();
 }

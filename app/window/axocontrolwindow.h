@@ -19,8 +19,10 @@ class AXORegionData01;
 class AXORegionData03;
 class AXORegionData04;
 class AXORegionData06;
+class AXORegionData08;
 class CommunicationThread;
 class QCloseEvent;
+class QJsonObject;
 class QUdpSocket;
 class UnityWindow;
 
@@ -154,9 +156,33 @@ private:
     void applyChartMotorLimits(const AXORegionData03 &motor);
     void applyChartStrokeRange(const AXORegionData04 &commands);
 
-    // Pages of later work (demo, charts, twin)
+    // Product identity and run count (windowidentity.cpp)
+    void showIdentity(const AXORegionData08 &identity);
+    void showRunCount(qint64 count);
+    // Adds demoMoveCount to the product's stored count and clears it; keeps
+    // it when there is no product id or the database refused.
+    bool flushRunCount(const QString &productId);
+    QString productIdOfDrive() const;
+    void setTwinActiveModel(int model);
+
+    // Demo (windowdemo.cpp)
+    void setUpDemo();
+    void setDemoControlsEnabled(bool enabled);
+    void demoStarted();
+    void demoFinished();
+    void demoForward();
+    void demoBack();
     bool isDemoRunning() const;
+    // Asks the demo to stop and returns at once.
     void stopDemo();
+    // Stops the demo, waits for it and flushes the strokes it counted.
+    void endDemo();
+
+    // Configuration export (windowconfig.cpp)
+    void buildConfigExport(const QList<int> &regions);
+    void writeConfigFile(const QJsonObject &document);
+
+    // Pages of later work (twin)
     void endTwin();
     void retranslateCharts();
 

@@ -2,26 +2,15 @@
 #include "axocontrolwindow.h"
 #include "ui_axocontrolwindow.h"
 
-// The "Advanced" tab: demo, boot and digital-twin controls (the chart
-// controls are in windowcharts.cpp). The demo and the twin view are not built
-// yet; their controls do nothing.
+// The "Advanced" tab: boot and digital-twin controls (the chart controls are
+// in windowcharts.cpp, the demo in windowdemo.cpp). The twin view is not built
+// yet; its controls do nothing.
 
 void AXOControlWindow::on_checkBoxBootAnimation_clicked()
 {
     AppSettings::instance()->setBootMode(ui->checkBoxBootAnimation->checkState() == Qt::Checked);
 }
 
-void AXOControlWindow::on_checkBoxRecordData_stateChanged(int) { }
-
-void AXOControlWindow::on_btnDemoRun_clicked() { }
-
 void AXOControlWindow::on_btnVisualization_clicked() { }
-
-bool AXOControlWindow::isDemoRunning() const
-{
-    return false;
-}
-
-void AXOControlWindow::stopDemo() { }
 
 void AXOControlWindow::endTwin() { }

@@ -285,6 +285,16 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     if (!data || !protocol)
         return;
     replySinceConnect = true;
+    // The identity branch talks to the database: it works on a copy.
+    if (region == RegisterMap::Region::Identity) {
+        AXORegionData08 identity;
+        {
+            const auto lock = protocol->lockRegion(region);
+            identity = *static_cast<const AXORegionData08 *>(data);
+        }
+        showIdentity(identity);
+        return;
+    }
     // Nothing below waits on the worker, so holding the region's lock across
     // the widget updates only delays the next decode of this one region.
     auto lock = protocol->lockRegion(region);

@@ -1,7 +1,6 @@
 #include "axocontrolwindow.h"
 
-// Administrator lock, system commands, configuration, updater and the product
-// identity; not connected yet.
+// Administrator lock, system commands and the updater; not connected yet.
 
 void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }
 
@@ -15,14 +14,4 @@ void AXOControlWindow::on_btnCalibrate_clicked() { }
 
 void AXOControlWindow::on_btnRestore_clicked() { }
 
-void AXOControlWindow::on_btnConfigImport_clicked() { }
-
-void AXOControlWindow::on_btnConfigExport_clicked() { }
-
 void AXOControlWindow::on_btnFlashgateShow_clicked() { }
-
-void AXOControlWindow::on_btnProductModelChange_clicked() { }
-
-void AXOControlWindow::on_btnRunCountClear_clicked() { }
-
-void AXOControlWindow::runCountPhase() { }

@@ -260,6 +260,8 @@
         <location line="+37"/>
         <location line="+141"/>
         <location filename="../../app/window/windowconnection.cpp" line="-4"/>
+        <location filename="../../app/window/windowdemo.cpp" line="+20"/>
+        <location line="+7"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
         <source>Run</source>
         <translation>运行</translation>
@@ -267,7 +269,8 @@
     <message>
         <location line="-134"/>
         <location line="+203"/>
-        <location filename="../../app/window/windowcharts.cpp" line="+66"/>
+        <location filename="../../app/window/windowcharts.cpp" line="+67"/>
+        <location filename="../../app/window/windowdemo.cpp" line="-3"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <location line="+1"/>
         <source>Stop</source>
@@ -1058,7 +1061,7 @@
         <translation>力(%)</translation>
     </message>
     <message>
-        <location filename="../../app/window/axocontrolwindow.cpp" line="+61"/>
+        <location filename="../../app/window/axocontrolwindow.cpp" line="+68"/>
         <source>Immediate</source>
         <comment>UpdateModeImmediate</comment>
         <translation>立即</translation>
@@ -1118,7 +1121,7 @@
         <translation>重新开始</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+92"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+16"/>
         <source>None Parity, 8 Data bits, 2 Stop Bit</source>
         <translation>无校验，8 数据位，2 停止位</translation>
@@ -1170,18 +1173,18 @@
         <translation>正在处理上一个连接，请稍候。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Connecting to %1 ...</source>
         <translation>正在连接 %1 ...</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+30"/>
+        <location line="+29"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-28"/>
         <source>The device port cannot be empty</source>
         <translation>设备端口不能为空</translation>
     </message>
@@ -1191,7 +1194,7 @@
         <translation>请选择设备端口！</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+28"/>
         <source>IP address error</source>
         <translation>IP地址错误</translation>
     </message>
@@ -1201,7 +1204,7 @@
         <translation>请确认IP地址正确！</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+48"/>
         <source>Could not open %1: there is no such serial port.</source>
         <translation>无法打开 %1：没有这个串口。</translation>
     </message>
@@ -1221,7 +1224,7 @@
         <translation>已连接 %1。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <location filename="../../app/window/windowlanguage.cpp" line="-13"/>
         <source>Disconnect</source>
         <translation>断开</translation>
@@ -1257,6 +1260,41 @@
         <source>Close</source>
         <comment>Visualization Close</comment>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowconfig.cpp" line="+55"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Can not write data to file!</source>
+        <translation>无法将数据写入文件！</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Config file saved successfully!</source>
+        <translation>配置文件保存成功！</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowidentity.cpp" line="+81"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear the current product run count</source>
+        <translation>清除当前产品的运行次数</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure to clear now?</source>
+        <translation>确定现在清除吗？</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Model Update</source>
+        <translation>型号更新</translation>
     </message>
 </context>
 <context>
@@ -1388,6 +1426,90 @@
         <location line="+20"/>
         <source>Timeout</source>
         <translation>超时</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigManagerDialog</name>
+    <message>
+        <location filename="../forms/configmanagerdialog.ui" line="+12"/>
+        <source>Config Import/Export</source>
+        <translation>配置导入/导出</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Multi Pos</source>
+        <translation>多位置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Base Settings</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Auxiliary Function</source>
+        <translation>辅助功能</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Motor PID</source>
+        <translation>电机PID</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>DIO Settings</source>
+        <translation>DIO设置</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigPreview</name>
+    <message>
+        <location filename="../forms/configpreview.ui" line="+9"/>
+        <source>Config Preview</source>
+        <translation>配置预览</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ProductModelDialog</name>
+    <message>
+        <location filename="../forms/productmodeldialog.ui" line="+14"/>
+        <source>Product Model</source>
+        <translation>产品型号</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
