@@ -1,7 +1,7 @@
 #include "appdatabase.h"
 
-#include "apppaths.h"
 #include "applogging.h"
+#include "apppaths.h"
 #include "appsettings.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "appsettings.h"
 
-#include "apppaths.h"
 #include "applogging.h"
+#include "apppaths.h"
 #include "defaultadminpassword.h"
 #include "passwordrecord.h"
 
@@ -101,6 +101,11 @@ int AppSettings::language() const
     // The default is the integer 0, not a locale name; it reads back as index 0.
     const QVariant stored = valueOrDefault(QStringLiteral("AppSettings"), QStringLiteral("Language"), 0);
     return languageIndex(stored.toString());
+}
+
+bool AppSettings::configManagerShown() const
+{
+    return valueOrDefault(QStringLiteral("AppSettings"), QStringLiteral("ConfigManager"), 0u).toInt() == 1;
 }
 
 bool AppSettings::setLanguage(int index)

@@ -41,6 +41,8 @@ public:
     bool checkAdminPassword(const QString &entry) const;
 
     QString title() const;
+    // Whether the control window shows its "Config Manager" group (AppSettings/ConfigManager, default 0).
+    bool configManagerShown() const;
     QString footer() const;
     QString theme() const;
 

@@ -7,8 +7,8 @@
 #include "serialaccess.h"
 #include "serialdevice.h"
 #include "serialportbox.h"
-#include "serialportlist.h"
 #include "serialporterrors.h"
+#include "serialportlist.h"
 #include "ui_flashgate.h"
 
 #include <QCloseEvent>

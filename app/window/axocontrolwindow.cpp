@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 
 #include "appsettings.h"
+#include "axodemothread.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
@@ -52,6 +53,12 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
 
 AXOControlWindow::~AXOControlWindow()
 {
+    // Stopped and waited for at close; a window never shown stops it here.
+    if (demoThread) {
+        demoThread->requestStop();
+        demoThread->wait();
+        delete demoThread;
+    }
     delete ui;
 }
 
@@ -82,6 +89,7 @@ void AXOControlWindow::initialise()
     ui->sBoxDemoBackWait->setSingleStep(10);
 
     setUpCharts();
+    setUpDemo();
 
     for (QWidget *slider :
          { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
@@ -109,7 +117,7 @@ void AXOControlWindow::initialise()
            static_cast<QWidget *>(ui->btnLPFSet) }) {
         button->setEnabled(false);
     }
-    ui->gBoxConfigManager->hide();
+    ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
 
     // The digital I/O fields stay locked until the administrator password is given.
     for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
@@ -359,6 +367,6 @@ void AXOControlWindow::closeEvent(QCloseEvent *event)
         commThread->stopThread();
         commThread->wait();
     }
-    stopDemo();
+    endDemo();
     event->accept();
 }

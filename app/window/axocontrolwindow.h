@@ -22,10 +22,12 @@ class AXORegionData01;
 class AXORegionData03;
 class AXORegionData04;
 class AXORegionData06;
+class AXORegionData08;
 class AXOValueDialog;
 class CommunicationThread;
 class ParameterPages;
 class QCloseEvent;
+class QJsonObject;
 class QUdpSocket;
 class UnityWindow;
 
@@ -199,9 +201,31 @@ private:
     void endTwin();
     void sendTwinPosition(qint32 motorPosition);
 
-    // Pages of later work (demo)
+    // Product identity and run count (windowidentity.cpp)
+    void showIdentity(const AXORegionData08 &identity);
+    void showRunCount(qint64 count);
+    // Adds demoMoveCount to the product's stored count and clears it; keeps
+    // it when there is no product id or the database refused.
+    bool flushRunCount(const QString &productId);
+    QString productIdOfDrive() const;
+
+    // Demo (windowdemo.cpp)
+    void setUpDemo();
+    void setDemoControlsEnabled(bool enabled);
+    void demoStarted();
+    void demoFinished();
+    void demoForward();
+    void demoBack();
     bool isDemoRunning() const;
+    // Asks the demo to stop and returns at once.
     void stopDemo();
+    // Stops the demo, waits for it and flushes the strokes it counted.
+    void endDemo();
+
+    // Configuration export (windowconfig.cpp)
+    void buildConfigExport(const QList<int> &regions);
+    void writeConfigFile(const QJsonObject &document);
+
     void retranslateCharts();
 
     Ui::AXOControlWindow *ui;

@@ -340,8 +340,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         showParameters(region, data);
     }
     switch (region) {
-    case RegisterMap::Region::Motion:
-    {
+    case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);
         showMotion(motion);
         showMultiPosition(motion);
@@ -361,6 +360,9 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         applyPointLimits(commands);
         break;
     }
+    case RegisterMap::Region::Identity:
+        showIdentity(protocol->copyRecord<AXORegionData08>(data));
+        break;
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
         showStatus(status);

@@ -6,8 +6,7 @@
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
 
-// The administrator lock of the digital I/O codes and the system commands;
-// configuration, updater and the product identity are not connected yet.
+// The administrator lock of the digital I/O codes and the system commands.
 //
 // The unlock and restore boxes are handed the settings' administrator
 // password record, read afresh for every box, and check the entry against it;
@@ -89,13 +88,3 @@ void AXOControlWindow::on_btnRestore_clicked()
     else if (result == QMessageBox::Abort)
         showPasswordError();
 }
-
-void AXOControlWindow::on_btnConfigImport_clicked() { }
-
-void AXOControlWindow::on_btnConfigExport_clicked() { }
-
-void AXOControlWindow::on_btnProductModelChange_clicked() { }
-
-void AXOControlWindow::on_btnRunCountClear_clicked() { }
-
-void AXOControlWindow::runCountPhase() { }

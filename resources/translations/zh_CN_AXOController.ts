@@ -17,8 +17,9 @@
     <message>
         <location line="+20"/>
         <location line="+309"/>
-        <location filename="../../app/window/windowconnection.cpp" line="+264"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+43"/>
+        <location filename="../../app/window/windowconnection.cpp" line="+306"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+44"/>
+        <location filename="../../app/window/windowtwin.cpp" line="+47"/>
         <source>Connect</source>
         <translation>连接</translation>
     </message>
@@ -265,6 +266,8 @@
         <location line="+37"/>
         <location line="+141"/>
         <location filename="../../app/window/windowconnection.cpp" line="-4"/>
+        <location filename="../../app/window/windowdemo.cpp" line="+20"/>
+        <location line="+7"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+1"/>
         <source>Run</source>
         <translation>运行</translation>
@@ -273,6 +276,7 @@
         <location line="-134"/>
         <location line="+203"/>
         <location filename="../../app/window/windowcharts.cpp" line="+67"/>
+        <location filename="../../app/window/windowdemo.cpp" line="-3"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+0"/>
         <location line="+1"/>
         <source>Stop</source>
@@ -378,6 +382,8 @@
     <message>
         <location line="+17"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+3"/>
+        <location filename="../../app/window/windowtwin.cpp" line="+9"/>
+        <location line="+3"/>
         <source>Open</source>
         <comment>Visualization Open</comment>
         <translation>打开</translation>
@@ -1312,8 +1318,8 @@
         <translation>偶校验，8 数据位，1 停止位</translation>
     </message>
     <message>
-        <location filename="../../app/window/axocontrolwindow.cpp" line="+183"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="+11"/>
+        <location filename="../../app/window/axocontrolwindow.cpp" line="+195"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="+13"/>
         <source>None</source>
         <translation>无</translation>
     </message>
@@ -1330,13 +1336,13 @@
         <translation>偶校验</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+44"/>
         <location filename="../../app/window/windowlanguage.cpp" line="-6"/>
         <source>Version: %1 </source>
         <translation>版本：%1 </translation>
     </message>
     <message>
-        <location filename="../../app/window/windowconnection.cpp" line="-176"/>
+        <location filename="../../app/window/windowconnection.cpp" line="-214"/>
         <source>Busy with the previous connection, please wait a moment.</source>
         <translation>正在处理上一个连接，请稍候。</translation>
     </message>
@@ -1347,13 +1353,14 @@
     </message>
     <message>
         <location line="+11"/>
-        <location line="+29"/>
-        <location filename="../../app/window/windowsystem.cpp" line="+23"/>
+        <location line="+31"/>
+        <location line="+52"/>
+        <location filename="../../app/window/windowsystem.cpp" line="+26"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-82"/>
         <source>The device port cannot be empty</source>
         <translation>设备端口不能为空</translation>
     </message>
@@ -1363,7 +1370,7 @@
         <translation>请选择设备端口！</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>IP address error</source>
         <translation>IP地址错误</translation>
     </message>
@@ -1373,12 +1380,12 @@
         <translation>请确认IP地址正确！</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+74"/>
         <source>Could not open %1: there is no such serial port.</source>
         <translation>无法打开 %1：没有这个串口。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Could not open %1: the port is in use by another program or not accessible.</source>
         <translation>无法打开 %1：该端口被其他程序占用或无法访问。</translation>
     </message>
@@ -1388,18 +1395,18 @@
         <translation>无法连接 %1：主机不可达或该端口无服务监听。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Connected to %1.</source>
         <translation>已连接 %1。</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../../app/window/windowlanguage.cpp" line="-13"/>
+        <location filename="../../app/window/windowlanguage.cpp" line="-9"/>
         <source>Disconnect</source>
         <translation>断开</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+20"/>
         <source>The connection to the drive was lost; reconnect when it is back.</source>
         <translation>与驱动器的连接已断开；恢复后请重新连接。</translation>
     </message>
@@ -1409,14 +1416,17 @@
         <translation>%1 上的驱动器没有应答；请检查设备ID和通讯参数。</translation>
     </message>
     <message>
+        <location line="-71"/>
         <source>Device ID %1 with Device Num %2 reaches unit %3, which this connection cannot address</source>
         <translation>设备地址 %1 与设备数量 %2 会访问到从站 %3，此连接无法访问该从站</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>A serial line addresses units 0 to 247. Lower the Device ID or the Device Num.</source>
         <translation>串口只能访问从站 0 到 247。请减小设备地址或设备数量。</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Modbus TCP and Pass Through TCP address units 0 to 247 and 255. Lower the Device ID or the Device Num.</source>
         <translation>Modbus TCP 与透传 TCP 可访问从站 0 到 247 以及 255。请减小设备地址或设备数量。</translation>
     </message>
@@ -1438,22 +1448,40 @@
     </message>
     <message>
         <location filename="../../app/window/windowlanguage.cpp" line="+2"/>
+        <location filename="../../app/window/windowtwin.cpp" line="-24"/>
+        <location line="+23"/>
         <source>Close</source>
         <comment>Visualization Close</comment>
         <translation>关闭</translation>
     </message>
     <message>
-        <location filename="../../app/window/windowtwin.cpp" line="+44"/>
+        <location filename="../../app/window/windowtwin.cpp" line="-13"/>
         <source>Loading...</source>
         <translation>加载中...</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location filename="../../app/window/windowidentity.cpp" line="+81"/>
+        <location filename="../../app/window/windowtwin.cpp" line="+18"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Clear the current product run count</source>
+        <translation>清除当前产品的运行次数</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure to clear now?</source>
+        <translation>确定现在清除吗？</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Model Update</source>
+        <translation>型号更新</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowtwin.cpp" line="+1"/>
         <source>Restart and apply the changes</source>
         <translation>重启并应用更改</translation>
     </message>
@@ -1463,7 +1491,7 @@
         <translation>确定现在重启吗？</translation>
     </message>
     <message>
-        <location filename="../../app/window/windowsystem.cpp" line="+11"/>
+        <location filename="../../app/window/windowsystem.cpp" line="+13"/>
         <source>Error</source>
         <translation>错误</translation>
     </message>
@@ -1498,7 +1526,7 @@
         <translation>确定现在校准吗？</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Restore factory settings</source>
         <translation>恢复出厂设置</translation>
     </message>
@@ -1546,6 +1574,21 @@
         <location line="+1"/>
         <source>Update DO%1 Logic</source>
         <translation>修改DO%1逻辑</translation>
+    </message>
+    <message>
+        <location filename="../../app/window/windowconfig.cpp" line="+55"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Can not write data to file!</source>
+        <translation>无法将数据写入文件！</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Config file saved successfully!</source>
+        <translation>配置文件保存成功！</translation>
     </message>
 </context>
 <context>
@@ -1680,145 +1723,6 @@
     </message>
 </context>
 <context>
-    <name>Flashgate</name>
-    <message>
-        <location filename="../../updater/flashgate.ui" line="+74"/>
-        <location filename="../../updater/flashgate.cpp" line="+207"/>
-        <source>Open</source>
-        <translation>打开</translation>
-    </message>
-    <message>
-        <location line="+43"/>
-        <location filename="../../updater/flashgate.cpp" line="+71"/>
-        <source>Update</source>
-        <translation>升级</translation>
-    </message>
-    <message>
-        <location filename="../../updater/flashgate.cpp" line="-163"/>
-        <source>Version: %1 </source>
-        <translation>版本：%1 </translation>
-    </message>
-    <message>
-        <location line="+80"/>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <location line="+84"/>
-        <source>Program Updating...</source>
-        <translation>程序升级中...</translation>
-    </message>
-    <message>
-        <location line="+28"/>
-        <source>Tip</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Finished</source>
-        <translation>完成</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Remote update succeeded!</source>
-        <translation>远程升级成功！</translation>
-    </message>
-</context>
-<context>
-    <name>MD5Widget</name>
-    <message>
-        <location filename="../../updater/md5widget.ui" line="+14"/>
-        <source>Form</source>
-        <translation>窗体</translation>
-    </message>
-    <message>
-        <location line="+39"/>
-        <source>Load</source>
-        <translation>加载</translation>
-    </message>
-    <message>
-        <location line="+20"/>
-        <source>Export</source>
-        <translation>导出</translation>
-    </message>
-    <message>
-        <location filename="../../updater/md5widget.cpp" line="+37"/>
-        <source>Load File</source>
-        <translation>加载文件</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>AXO Driver(*.bin)</source>
-        <translation>AXO 驱动(*.bin)</translation>
-    </message>
-    <message>
-        <location line="+60"/>
-        <source>Save File</source>
-        <translation>保存文件</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>AXO MD5(*.md5)</source>
-        <translation>AXO MD5(*.md5)</translation>
-    </message>
-</context>
-<context>
-    <name>AXOValueDialog</name>
-    <message>
-        <location filename="../forms/axovaluedialog.ui" line="+22"/>
-        <source>Current Value</source>
-        <translation>当前值</translation>
-    </message>
-    <message>
-        <location line="+14"/>
-        <source>New Value</source>
-        <translation>新值</translation>
-    </message>
-    <message>
-        <location line="+104"/>
-        <source>Ok</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <location filename="../../app/startuptexts.h" line="+9"/>
-        <source>Warning</source>
-        <translation>警告</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>This program requires administrator privileges</source>
-        <translation>本程序需要管理员权限</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Please right click to run as administrator</source>
-        <translation>请右键单击，以管理员身份运行</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Program has been running</source>
-        <translation>程序已经运行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Digital Twin mode allows only one program to be started!</source>
-        <translation>数字孪生模式只允许启动一个程序！</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>The product database cannot be used (held by another program or damaged).</source>
-        <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
-    </message>
-</context>
-<context>
     <name>AXOPointTeachDialog</name>
     <message>
         <location filename="../../app/multipos/axopointteachdialog.ui" line="+36"/>
@@ -1912,7 +1816,7 @@
         <translation>功能</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location line="+97"/>
         <source>Teach</source>
         <translation>示教</translation>
     </message>
@@ -1922,9 +1826,278 @@
         <translation>执行</translation>
     </message>
     <message>
-        <location line="+106"/>
+        <location line="+120"/>
         <source>Point Teach</source>
         <translation>点位示教</translation>
+    </message>
+</context>
+<context>
+    <name>AXOValueDialog</name>
+    <message>
+        <location filename="../forms/axovaluedialog.ui" line="+22"/>
+        <source>Current Value</source>
+        <translation>当前值</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>New Value</source>
+        <translation>新值</translation>
+    </message>
+    <message>
+        <location line="+104"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CommunicationThread</name>
+    <message>
+        <location filename="../../comm/communicationthread.cpp" line="+118"/>
+        <source>未设置通讯帮助对象</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>通讯帮助对象丢失或断开连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+129"/>
+        <source>读取失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>写入失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConfigManagerDialog</name>
+    <message>
+        <location filename="../forms/configmanagerdialog.ui" line="+12"/>
+        <source>Config Import/Export</source>
+        <translation>配置导入/导出</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Multi Pos</source>
+        <translation>多位置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Base Settings</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Auxiliary Function</source>
+        <translation>辅助功能</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Motor PID</source>
+        <translation>电机PID</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>DIO Settings</source>
+        <translation>DIO设置</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigPreview</name>
+    <message>
+        <location filename="../forms/configpreview.ui" line="+9"/>
+        <source>Config Preview</source>
+        <translation>配置预览</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>Flashgate</name>
+    <message>
+        <location filename="../../updater/flashgate.ui" line="+80"/>
+        <location filename="../../updater/flashgate.cpp" line="+189"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location filename="../../updater/flashgate.cpp" line="+71"/>
+        <source>Update</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <location filename="../../updater/flashgate.cpp" line="-142"/>
+        <source>Version: %1 </source>
+        <translation>版本：%1 </translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Program Updating...</source>
+        <translation>程序升级中...</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remote update succeeded!</source>
+        <translation>远程升级成功！</translation>
+    </message>
+</context>
+<context>
+    <name>MD5Widget</name>
+    <message>
+        <location filename="../../updater/md5widget.ui" line="+14"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Load</source>
+        <translation>加载</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <location filename="../../updater/md5widget.cpp" line="+37"/>
+        <source>Load File</source>
+        <translation>加载文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AXO Driver(*.bin)</source>
+        <translation>AXO 驱动(*.bin)</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AXO MD5(*.md5)</source>
+        <translation>AXO MD5(*.md5)</translation>
+    </message>
+</context>
+<context>
+    <name>Platform</name>
+    <message>
+        <location filename="../../platform/serialaccess.cpp" line="+116"/>
+        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Add your user to that group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and back in.</source>
+        <translation>无权限打开 %1：它属于用户组“%2”。请用“sudo usermod -aG %2 $USER”将您的用户加入该组，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 is busy: another program has it open. ModemManager is running and often takes serial ports; stop it with &quot;sudo systemctl stop ModemManager&quot; and try again.</source>
+        <translation>%1 正忙：另一个程序已将其打开。ModemManager 正在运行，它常会占用串口；请用“sudo systemctl stop ModemManager”停止它，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 is busy: another program has it open. Close that program and try again.</source>
+        <translation>%1 正忙：另一个程序已将其打开。请关闭该程序后重试。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 is busy: it is held by %2 (process %3). Close that program, or stop it (for ModemManager: &quot;sudo systemctl stop ModemManager&quot;), and try again.</source>
+        <translation>%1 正忙：它被 %2（进程 %3）占用。请关闭该程序或停止它（ModemManager 可用“sudo systemctl stop ModemManager”），然后重试。</translation>
+    </message>
+</context>
+<context>
+    <name>ProductModelDialog</name>
+    <message>
+        <location filename="../forms/productmodeldialog.ui" line="+14"/>
+        <source>Product Model</source>
+        <translation>产品型号</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <location filename="../../app/startuptexts.h" line="+9"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This program requires administrator privileges</source>
+        <translation>本程序需要管理员权限</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please right click to run as administrator</source>
+        <translation>请右键单击，以管理员身份运行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Program has been running</source>
+        <translation>程序已经运行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Digital Twin mode allows only one program to be started!</source>
+        <translation>数字孪生模式只允许启动一个程序！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The product database cannot be used (held by another program or damaged).</source>
+        <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
     </message>
 </context>
 </TS>

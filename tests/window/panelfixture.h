@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStringList>
@@ -142,6 +143,29 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(20);
     }
     return true;
+}
+
+// Runs action while answering the modal dialogs it opens, in order: each step
+// gets the next dialog that becomes the active modal widget and closes it (by
+// clicking a button, accepting, ...). Returns the number of steps used.
+inline int answerDialogsDuring(const QList<std::function<void(QWidget *)>> &steps,
+                               const std::function<void()> &action)
+{
+    int next = 0;
+    QPointer<QWidget> handled;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == handled || next >= steps.size())
+            return;
+        handled = modal;
+        steps.at(next++)(modal);
+    });
+    watcher.start();
+    action();
+    QTest::qWait(50);
+    return next;
 }
 
 // Requests of the drive's log apart from the periodic status read.
