@@ -135,6 +135,9 @@ int runStartup(QApplication &app, const StartupHooks &hooks)
             return 1;
     }
 
+    // Before the segment exists: a signal that comes while the window is
+    // being built must still end the program through the event loop.
+    quitOnTerminationSignals(&app);
     QSystemSemaphore semaphore(semaphoreKey, 1, QSystemSemaphore::Open);
     semaphore.acquire();
     QSharedMemory sharedMemory(sharedMemoryKey);
@@ -156,7 +159,6 @@ int runStartup(QApplication &app, const StartupHooks &hooks)
     window->show();
     if (!AppDatabase::instance()->isAvailable())
         window->statusBar()->showMessage(QObject::tr(StartupTexts::databaseUnavailable));
-    quitOnTerminationSignals(window);
     if (hooks.windowShown)
         hooks.windowShown(*window);
     const int result = app.exec();

@@ -1,6 +1,7 @@
 #include "filesenderthread.h"
 
 #include "commandbytearray.h"
+#include "updaterlogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,7 +34,7 @@ FileSenderThread::~FileSenderThread()
     // before they go, without writing what is still queued.
     clearCommandInfoQueue();
     stopAndWait();
-    qDebug() << "~FileSenderThread";
+    qCDebug(lcUpdater) << "~FileSenderThread";
 }
 
 void FileSenderThread::setPortName(const QString &name)
@@ -183,7 +184,7 @@ void FileSenderThread::readAnswers()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
-    qDebug().noquote() << "Received data:" << QString::fromLatin1(bytes.toHex().toUpper());
+    qCDebug(lcUpdater).noquote() << "Received data:" << QString::fromLatin1(bytes.toHex().toUpper());
     if (!isReadyAnswer(bytes)) {
         readyAnswers.store(0);
     } else if (++readyAnswers >= ReadyAnswersNeeded) {

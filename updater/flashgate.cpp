@@ -10,6 +10,7 @@
 #include "serialporterrors.h"
 #include "serialportlist.h"
 #include "ui_flashgate.h"
+#include "updaterlogging.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -78,7 +79,7 @@ Flashgate::~Flashgate()
     pollTask.waitForFinished();
     delete senderThread;
     delete tickTimer;
-    qDebug() << "~Flashgate";
+    qCDebug(lcUpdater) << "~Flashgate";
     delete ui;
 }
 
@@ -234,7 +235,7 @@ void Flashgate::readyToUpdate()
     if (sending)
         return;
     checking.store(false);
-    qDebug() << "readyUpdate";
+    qCDebug(lcUpdater) << "readyUpdate";
     ui->statusbar->showMessage(QStringLiteral("Ready for update"), MessageMs);
     if (!waitAlive(this, ReadyToFirstBlockMs))
         return;
@@ -245,14 +246,14 @@ void Flashgate::sendFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Can't open the file!";
+        qCDebug(lcUpdater) << "Can't open the file!";
         senderThread->cancel();
         pulseCheckLED(LEDFailure);
         return;
     }
     const QByteArray image = file.readAll();
     file.close();
-    qDebug() << "Firmware size:" << image.size();
+    qCDebug(lcUpdater) << "Firmware size:" << image.size();
 
     QPointer<Flashgate> alive(this);
     QPointer<FramelessProgressDialog> dialog = new FramelessProgressDialog(this);
@@ -277,7 +278,7 @@ void Flashgate::sendFile(const QString &path)
 void Flashgate::cancelUpdate()
 {
     senderThread->cancel();
-    qDebug() << "cancel";
+    qCDebug(lcUpdater) << "cancel";
     ui->statusbar->showMessage(QStringLiteral("Cancelled by user"), MessageMs);
     pulseCheckLED(LEDFailure);
 }

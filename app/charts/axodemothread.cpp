@@ -1,4 +1,5 @@
 #include "axodemothread.h"
+#include "applogging.h"
 
 #include <QDebug>
 
@@ -9,7 +10,7 @@ AXODemoThread::AXODemoThread(QObject *parent)
 
 AXODemoThread::~AXODemoThread()
 {
-    qDebug("~AXODemoThread");
+    qCDebug(lcWindow, "~AXODemoThread");
 }
 
 void AXODemoThread::setForwardWait(int ms)

@@ -1,5 +1,6 @@
 #include "axopointteachdialog.h"
 
+#include "applogging.h"
 #include "ui_axopointteachdialog.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ void AXOPointTeachDialog::setTeachData(const PointTeachData &data)
 QList<int> AXOPointTeachDialog::teachValues() const
 {
     const double position = ui->dsBoxPosition->value();
-    qDebug() << "teach position" << position << PointTable::toHundredths(position);
+    qCDebug(lcWindow) << "teach position" << position << PointTable::toHundredths(position);
     return PointTable::positionWords(position)
         << ui->sBoxSpeed->value() << ui->sBoxForce->value() << ui->sBoxAcc->value() << ui->sBoxDec->value();
 }

@@ -1,5 +1,6 @@
 #include "axotableview.h"
 
+#include "applogging.h"
 #include "axopointteachdialog.h"
 #include "axoprotocol.h"
 #include "axoregiondata.h"
@@ -247,7 +248,7 @@ void AXOTableView::onTableBtnClicked()
 
 void AXOTableView::teachPoint(int row)
 {
-    qDebug() << "TEACH";
+    qCDebug(lcWindow) << "TEACH";
     PointTeachData data;
     if (AXOProtocol *protocol = CommunicationThread::getCommunicationThreadHandler()->getProtocol()) {
         AXORegionData01 motion;
@@ -269,13 +270,13 @@ void AXOTableView::teachPoint(int row)
     if (dialog.exec() != QMessageBox::Yes)
         return;
     const QList<int> values = dialog.teachValues();
-    qDebug() << values;
+    qCDebug(lcWindow) << values;
     queueWriteAndReadBack(PointTable::teachWrite(row, values));
 }
 
 void AXOTableView::goToPoint(int row)
 {
-    qDebug() << "RUN";
+    qCDebug(lcWindow) << "RUN";
     PointTable::Point point;
     point.position = m_model->index(row, COLUMN_POSITION).data().toFloat();
     point.speed = m_model->index(row, COLUMN_SPEED).data().toInt();

@@ -1,5 +1,6 @@
 #include "unitywindow.h"
 
+#include "applogging.h"
 #include "nativewindow.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ UnityWindow::UnityWindow(const QString &programPath, QWidget *parent)
         if (!child)
             return;
         NativeWindow::move(child, 0, 0, width(), height());
-        qDebug().noquote() << QStringLiteral("Unity场景绑定完成");
+        qCDebug(lcWindow).noquote() << QStringLiteral("Unity场景绑定完成");
     });
     // The program may end while the twin never showed a window.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &UnityWindow::stopSearch);
@@ -66,7 +67,7 @@ UnityWindow::UnityWindow(const QString &programPath, QWidget *parent)
 UnityWindow::~UnityWindow()
 {
     stopSearch();
-    qDebug().noquote() << "~UnityWindow";
+    qCDebug(lcWindow).noquote() << "~UnityWindow";
 }
 
 WId UnityWindow::childWindow() const

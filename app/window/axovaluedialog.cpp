@@ -1,5 +1,6 @@
 #include "axovaluedialog.h"
 
+#include "applogging.h"
 #include "framelesshelper.h"
 #include "parametertable.h"
 #include "ui_axovaluedialog.h"
@@ -63,7 +64,7 @@ void AXOValueDialog::values(QList<int> &out) const
         break;
     case ComponentType_LineEdit: {
         const QList<int> words = Parameters::encodeText(ui->lineEdit->text(), TextWords);
-        qDebug() << words;
+        qCDebug(lcWindow) << words;
         out.append(words);
         break;
     }

@@ -1,4 +1,5 @@
 #include "axocontrolwindow.h"
+#include "applogging.h"
 #include "axoprotocol.h"
 #include "communicationthread.h"
 #include "configexport.h"
@@ -43,7 +44,7 @@ void AXOControlWindow::buildConfigExport(const QList<int> &regions)
     }
     if (preview.exec() != QMessageBox::Yes)
         return;
-    qDebug("Export");
+    qCDebug(lcWindow, "Export");
     writeConfigFile(result.document);
 }
 

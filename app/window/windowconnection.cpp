@@ -244,7 +244,8 @@ void AXOControlWindow::connectFailed()
 
 void AXOControlWindow::on_connect()
 {
-    statusReadOutstanding = false;
+    // statusReadOutstanding stays as it is: the link is up before this slot
+    // runs, and a tick in between may already have queued a status read.
     statusBar()->showMessage(tr("Connected to %1.").arg(connectTarget), 5000);
     ui->cBoxConnectMode->setEnabled(false);
     setSettingsEnabled(rtuSettingsFrame, false);

@@ -1,4 +1,5 @@
 #include "axocontrolwindow.h"
+#include "applogging.h"
 #include "axoprotocol.h"
 #include "communicationthread.h"
 #include "framelessmessagebox.h"
@@ -41,13 +42,13 @@ void AXOControlWindow::runCountPhase()
         return;
     bool done = true;
     if (runCountReadPhase) {
-        qDebug("read");
+        qCDebug(lcWindow, "read");
         const std::optional<qint64> count = ProductRunData::readCount(productId);
         if (count)
             showRunCount(*count);
         done = count.has_value();
     } else if (isDemoRunning() && ui->checkBoxRecordData->isChecked()) {
-        qDebug() << "write" << demoMoveCount;
+        qCDebug(lcWindow) << "write" << demoMoveCount;
         done = flushRunCount(productId);
     }
     if (done)

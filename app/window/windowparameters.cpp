@@ -1,4 +1,5 @@
 #include "axocontrolwindow.h"
+#include "applogging.h"
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
@@ -95,19 +96,19 @@ void AXOControlWindow::on_btnStrokeMappingSet_clicked()
 
 void AXOControlWindow::on_btnMotorParamRefresh_clicked()
 {
-    qDebug() << "refresh";
+    qCDebug(lcWindow) << "refresh";
     refreshGroup(Group::MotorLimits);
 }
 
 void AXOControlWindow::on_btnMotorParamSet_clicked()
 {
-    qDebug() << "set" << ui->btnMotorParamSet->objectName();
+    qCDebug(lcWindow) << "set" << ui->btnMotorParamSet->objectName();
     setGroup(Group::MotorLimits);
 }
 
 void AXOControlWindow::on_btnZeroParamRefresh_clicked()
 {
-    qDebug() << "refresh";
+    qCDebug(lcWindow) << "refresh";
     refreshGroup(Group::Homing);
 }
 
@@ -158,7 +159,7 @@ void AXOControlWindow::on_btnDeviceParamSet_clicked()
 
 void AXOControlWindow::on_btnBuildInDemoRefresh_clicked()
 {
-    qDebug() << "refresh";
+    qCDebug(lcWindow) << "refresh";
     refreshGroup(Group::BuiltInDemo);
 }
 

@@ -1,4 +1,5 @@
 #include "apppaths.h"
+#include "applogging.h"
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axoprotocol.h"
@@ -86,7 +87,7 @@ void AXOControlWindow::endTwin()
         ended = true;
     }
     if (ended)
-        qDebug().noquote() << "Unity process was killed successfully";
+        qCDebug(lcWindow).noquote() << "Unity process was killed successfully";
     delete twinWindow;
     twinWindow = nullptr;
 }

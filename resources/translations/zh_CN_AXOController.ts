@@ -1859,22 +1859,22 @@
     <message>
         <location filename="../../comm/communicationthread.cpp" line="+118"/>
         <source>未设置通讯帮助对象</source>
-        <translation type="unfinished"></translation>
+        <translation>未设置通讯帮助对象</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>通讯帮助对象丢失或断开连接</source>
-        <translation type="unfinished"></translation>
+        <translation>通讯帮助对象丢失或断开连接</translation>
     </message>
     <message>
         <location line="+129"/>
         <source>读取失败</source>
-        <translation type="unfinished"></translation>
+        <translation>读取失败</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>写入失败</source>
-        <translation type="unfinished"></translation>
+        <translation>写入失败</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,8 @@ class TstAXOProtocol : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases check the library's debug lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true")); }
     void long32_data();
     void long32();
     void float32_data();

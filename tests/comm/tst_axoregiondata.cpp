@@ -110,6 +110,8 @@ class TstAXORegionData : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases check the library's debug lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true")); }
     void defaults_data();
     void defaults();
     void decodeField_data();

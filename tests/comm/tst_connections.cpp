@@ -74,6 +74,8 @@ class TestConnections : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases check the library's debug lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true")); }
     void init();
     void cleanup();
 
@@ -375,16 +377,16 @@ void TestConnections::manyCycles()
     const int before = openDescriptors();
     // Each cycle also reads once, so the drive has taken the connection
     // before the next one comes.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=false"));
     unsigned short value = 0;
     for (int i = 0; i < 3000; ++i) {
         if (!connection->connect() || connection->read(1, TargetSpeed, 1, &value) != 1) {
-            QLoggingCategory::setFilterRules(QString());
+            QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true"));
             QFAIL(qPrintable(QStringLiteral("cycle %1 failed").arg(i)));
         }
         connection->disconnect();
     }
-    QLoggingCategory::setFilterRules(QString());
+    QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true"));
     QCOMPARE(openDescriptors(), before);
     QVERIFY(!connection->isConnect());
 }

@@ -14,6 +14,8 @@ class TestConnectParam : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases check the library's debug lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("wirehub.*.debug=true")); }
     void defaults();
     void kinds_data();
     void kinds();

@@ -288,6 +288,8 @@ void TestTwinMode::disconnectSendsEmptyOnce()
 {
     QFETCH(bool, pressed);
     openWindow(1, true);
+    // The identity read after connecting shows the drive's model in the twin.
+    QTRY_COMPARE(twin.startingWith("SetActive"), QByteArrayList { "SetActive,MA-2" });
     twin.clear();
     if (pressed) {
         button("btnConnect")->click();

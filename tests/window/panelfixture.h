@@ -136,13 +136,7 @@ inline bool readRegion(CommunicationThread *thread, int address, int count, int 
 // Waits, processing events, until condition holds; false when it did not in time.
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // Runs action while answering the modal dialogs it opens, in order: each step

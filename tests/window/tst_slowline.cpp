@@ -69,8 +69,8 @@ void TestSlowLine::statusReadsDoNotPileUp()
         QTest::qWait(10);
         longest = std::max(longest, thread->queueLength());
     }
-    // At most the status read waiting and one command queued beside it.
-    QVERIFY2(longest <= 2, qPrintable(QStringLiteral("%1 commands queued").arg(longest)));
+    // Nothing but the periodic status read is queued, and never two of them.
+    QVERIFY2(longest <= 1, qPrintable(QStringLiteral("%1 commands queued").arg(longest)));
 
     // "Go" goes out behind the status read on the line, if any, never behind more.
     QVERIFY(drive.ok(QStringLiteral("requests clear")));
