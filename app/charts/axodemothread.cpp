@@ -1,4 +1,5 @@
 #include "axodemothread.h"
+
 #include "applogging.h"
 
 #include <QDebug>

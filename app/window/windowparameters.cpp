@@ -1,5 +1,5 @@
-#include "axocontrolwindow.h"
 #include "applogging.h"
+#include "axocontrolwindow.h"
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"

@@ -1,5 +1,5 @@
-#include "apppaths.h"
 #include "applogging.h"
+#include "apppaths.h"
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axoprotocol.h"
