@@ -25,11 +25,15 @@ private slots:
     void unitListSummary();
     void stopOnError();
     void readWrite();
+    void writeRefusals_data();
+    void writeRefusals();
     void statusNamesAlarms();
     void backupEqualsTheWindowsExport();
     void backupPerUnit();
     void restoreWritesOnlyWhatDiffers();
     void restoreDryRunWritesNothing();
+    void restoreRefusals_data();
+    void restoreRefusals();
     void restoreFileProblems_data();
     void restoreFileProblems();
     void flashDeliversTheImage();
@@ -208,6 +212,39 @@ void TestClampCtl::readWrite()
     QCOMPARE(unit.value("values").toArray(), (QJsonArray { 120, 7 }));
 }
 
+void TestClampCtl::writeRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("long out of range") << QStringList { "0x0406", "4", "0" }
+                                       << "Stroke Mapping Max (0x0406): 262144 is outside -200000..200000";
+    QTest::newRow("word above range")
+        << QStringList { "0x0200", "1001" } << "P (0x0200): 1001 is outside 0..1000";
+    QTest::newRow("code outside its list")
+        << QStringList { "0x0500", "9" } << "Digital IO Mode (0x0500): 9 is not one of its codes";
+    QTest::newRow("half a long") << QStringList { "0x0407", "5" }
+                                 << "all of its 2 registers must be written together";
+    QTest::newRow("not writable") << QStringList { "0x0704", "100" }
+                                  << "Response Cycle (0x0704): not writable";
+    QTest::newRow("reserved register")
+        << QStringList { "0x0423", "1" } << "0x0423: reserved, only 0 may be written";
+    QTest::newRow("not a parameter") << QStringList { "0x2001", "1" } << "0x2001: not a settable parameter";
+    QTest::newRow("one bad among good") << QStringList { "0x0200", "120", "7", "5000" } << "outside";
+}
+
+void TestClampCtl::writeRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "write" } + args + tcp());
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    // Refused before the drive was even asked.
+    QVERIFY(sim->requests().isEmpty());
+}
+
 void TestClampCtl::statusNamesAlarms()
 {
     QVERIFY(sim->ok("set alarm 0x22"));
@@ -338,6 +375,40 @@ void TestClampCtl::restoreDryRunWritesNothing()
     const ClampCtlRun only = ClampCtlRun::start(QStringList { "restore", path, "--only", "D" } + tcp());
     QCOMPARE(only.exitCode, 0);
     QCOMPARE(writes(), (QStringList { "10:0x0202:1:1" }));
+}
+
+void TestClampCtl::restoreRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    // Each file also changes P, which alone could be written.
+    QTest::newRow("out of range")
+        << QByteArray(
+               R"({"Region 2": {"P": [512, [110]]}, "Region 4": {"Stroke Mapping Max": [1030, [4, 0]]}})")
+        << "Stroke Mapping Max (0x0406): 262144 is outside -200000..200000 (0.01 mm)";
+    QTest::newRow("not a parameter") << QByteArray(
+        R"({"Region 2": {"P": [512, [110]]}, "Region 4": {"Alarm Reset": [1027, [1]]}})")
+                                     << "Alarm Reset: 0x0403: not a settable parameter";
+}
+
+// One refused setting stops the whole restore before anything is written.
+void TestClampCtl::restoreRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QVERIFY(sim->ok("put 0x0200 100"));
+    const QString path = dir.filePath(QStringLiteral("refused-%1.cfg").arg(QTest::currentDataTag()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path } + tcp());
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->get(0x0200).first(), 100);
 }
 
 void TestClampCtl::restoreFileProblems_data()

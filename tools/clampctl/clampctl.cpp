@@ -11,6 +11,7 @@
 #include "filesenderthread.h"
 #include "firmwareflash.h"
 #include "linescanner.h"
+#include "parametercheck.h"
 #include "registermap.h"
 
 #include <QElapsedTimer>
@@ -397,6 +398,16 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         why = QStringLiteral("%1 values do not fit from %2").arg(values.size()).arg(hex(int(address)));
         return nullptr;
     }
+    if (!m_parser.isSet(QStringLiteral("raw"))) {
+        const QStringList refused = ParameterCheck::refusals(int(address), values);
+        if (!refused.isEmpty()) {
+            status = ExitCode::Refused;
+            why = QStringLiteral("nothing written; the parameter table refuses:\n  %1\n"
+                                 "(--raw writes anyway; the drive still refuses what it does not take)")
+                      .arg(refused.join(QStringLiteral("\n  ")));
+            return nullptr;
+        }
+    }
     return [address, values](DriveLink &link, int unit) {
         return DriveOps::write(link, unit, int(address), values);
     };
@@ -412,13 +423,6 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why
     auto restore = std::make_shared<ConfigRestore>(entries);
     if (!restore->keepOnly(m_parser.values(QStringLiteral("only")), why))
         return nullptr;
-    const QStringList refused = restore->refusals();
-    if (!refused.isEmpty()) {
-        status = ExitCode::Refused;
-        why = QStringLiteral("nothing written; the file holds values the drive must not get:\n  %1")
-                  .arg(refused.join(QStringLiteral("\n  ")));
-        return nullptr;
-    }
     const bool dryRun = m_parser.isSet(QStringLiteral("dry-run"));
     const auto detail = m_json ? ConfigRestore::Detail::Json : ConfigRestore::Detail::Lines;
     return [restore, dryRun, detail](DriveLink &link, int unit) {

@@ -1,6 +1,7 @@
 #include "configrestore.h"
 
 #include "drivelink.h"
+#include "parametercheck.h"
 #include "registermap.h"
 
 #include <QHash>
@@ -58,10 +59,19 @@ bool ConfigRestore::keepOnly(const QStringList &keys, QString &why)
     return true;
 }
 
-QStringList ConfigRestore::refusals() const
+namespace {
+
+// The parameter table's objections to an entry's words, each led by the file's key.
+QStringList refusalsOf(const ConfigFileEntry &entry)
 {
-    return {};
+    QStringList lines;
+    for (const QString &line : ParameterCheck::refusals(entry.address, entry.words))
+        lines << (line.startsWith(entry.key + QLatin1Char(' ')) ? line
+                                                                : entry.key + QLatin1String(": ") + line);
+    return lines;
 }
+
+} // namespace
 
 QString ConfigRestore::shown(const ConfigFileEntry &entry, const QVector<quint16> &words)
 {
@@ -167,6 +177,20 @@ UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun, Detail det
     result.data.insert(QStringLiteral("settings"), int(m_entries.size()));
     if (dryRun || changes.isEmpty()) {
         result.data.insert(QStringLiteral("written"), 0);
+        return result;
+    }
+
+    // Only what would be written is checked: a file holds read-only settings
+    // too, and a drive may already hold a value the table would not accept.
+    QStringList refused;
+    for (const Change &change : changes)
+        refused << refusalsOf(change.entry);
+    if (!refused.isEmpty()) {
+        result.exitCode = ExitCode::Refused;
+        result.error = QStringLiteral("nothing written; the drive must not get:\n  %1")
+                           .arg(refused.join(QStringLiteral("\n  ")));
+        result.data.insert(QStringLiteral("written"), 0);
+        result.data.insert(QStringLiteral("refused"), QJsonArray::fromStringList(refused));
         return result;
     }
 

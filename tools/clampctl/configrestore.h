@@ -20,8 +20,6 @@ public:
 
     // Keeps only the entries with these keys; false with why when a key is not in the file.
     bool keepOnly(const QStringList &keys, QString &why);
-    // "key (0x0404): why" for each setting that may not be written; empty when all may.
-    QStringList refusals() const;
 
     struct Change
     {
