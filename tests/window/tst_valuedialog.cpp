@@ -4,8 +4,10 @@
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axovaluedialog.h"
+#include "communicationthread.h"
 #include "customdoubleclicklineedit.h"
 #include "panelfixture.h"
+#include "registermap.h"
 #include "simdrive.h"
 
 #include <QComboBox>
@@ -76,6 +78,7 @@ private slots:
     void startAndEndDoNotPassEachOther();
     void okWritesTheChoiceAndTheFieldFollowsTheReadBack_data();
     void okWritesTheChoiceAndTheFieldFollowsTheReadBack();
+    void sequenceRunHidesTheCycleCount();
     void cancelTouchesNothing();
     void cycleNumAcceptsMinusOne();
     void hardwareVersionIsFiveWords_data();
@@ -282,6 +285,24 @@ void TestValueDialog::okWritesTheChoiceAndTheFieldFollowsTheReadBack()
     // Region 1 fields are shown by the multi-position page.
     if (address >= 0x0500)
         QTRY_COMPARE_WITH_TIMEOUT(field(fieldName)->text(), choice, 3000);
+}
+
+// The page follows what the drive reads back, not what the dialog chose.
+void TestValueDialog::sequenceRunHidesTheCycleCount()
+{
+    QVERIFY(drive->ok(QStringLiteral("put 0x0110 1")));
+    QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), RegisterMap::MotionRead.address,
+                       RegisterMap::MotionRead.count));
+    auto *cycleCount = window->findChild<QWidget *>(QStringLiteral("dclEditRunCycleNum"));
+    QTRY_VERIFY(!cycleCount->isHidden());
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    answerDuring<AXOValueDialog>(
+        [](AXOValueDialog *dialog) { chooseAndConfirm(dialog, QStringLiteral("Sequence")); },
+        [this] { doubleClick(QStringLiteral("dclEditRunMode")); });
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0110:1:1", "03:0x0110:1:1" }), 3000);
+    QCOMPARE(drive->get(RegisterMap::MposRunMode), QList<int>({ 0 }));
+    QTRY_VERIFY(cycleCount->isHidden());
+    QCOMPARE(field(QStringLiteral("dclEditRunMode"))->text(), QStringLiteral("Sequence"));
 }
 
 void TestValueDialog::cancelTouchesNothing()
