@@ -72,9 +72,11 @@ inline void fillSettings(QWidget *window, Mode mode, const QString &host, int po
     }
 }
 
+// The connection lamp, lit by the same slot that turns "Connect" into
+// "Disconnect"; unlike the button's text it reads the same in every language.
 inline bool connected(QWidget *window)
 {
-    return button(window, "btnConnect")->text() == QLatin1String("Disconnect");
+    return button(window, "statusBoxConnect")->isChecked();
 }
 
 // Waits until the worker has ended, so the next case starts from a stopped thread.
