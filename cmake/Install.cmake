@@ -17,6 +17,8 @@ foreach(program Clampdesk clampctl drivesim)
 endforeach()
 foreach(library Wirehub Paneware Flashgate)
     if(TARGET ${library})
+        # Beside each other: a library finds the ones it needs in its own folder.
+        set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
         install(TARGETS ${library} LIBRARY DESTINATION ${CLAMPDESK_PRIVATE_LIBDIR} NAMELINK_SKIP)
     endif()
 endforeach()

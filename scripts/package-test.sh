@@ -43,6 +43,11 @@ for path in "${expected[@]}" \
     [ -e "$path" ] || fail "$path is not installed"
 done
 desktop-file-validate /usr/share/applications/io.github.clampdesk.Clampdesk.desktop 2>/dev/null || true
+# Every installed program and library finds all it links, from the package alone.
+for binary in "${expected[@]}" /usr/lib/clampdesk/*.so.*; do
+    missing=$(ldd "$binary" | grep 'not found' || true)
+    [ -z "$missing" ] || fail "$binary cannot find: $missing"
+done
 
 # The installed program starts and stays up (killed after 8 s), keeping its
 # settings in the user's folders and nothing in the working folder.
