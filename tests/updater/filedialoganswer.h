@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -34,7 +35,11 @@ inline std::shared_ptr<FileDialogAnswer> answerFileDialog(const QString &answer)
             dialog->reject();
             return;
         }
-        dialog->selectFile(answer);
+        // selectFile() leaves the name field alone while it has the focus.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(answer);
+        else
+            dialog->selectFile(answer);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     timer->start();

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -45,7 +46,12 @@ Step saveAs(const QString &path, QString *proposedFolder = nullptr)
         QVERIFY(dialog);
         if (proposedFolder)
             *proposedFolder = dialog->directory().absolutePath();
-        dialog->selectFile(path);
+        // selectFile() leaves the name field alone while it has the focus,
+        // as it may in a shown dialog: type the name as a person would.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the name
     };
 }
@@ -238,7 +244,8 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
                               [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
     QCOMPARE(again, 3);
     QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(folder.filePath("exports")).canonicalPath());
-    QVERIFY(QFile::exists(folder.filePath("exports/second.cfg")));
+    QVERIFY2(QFile::exists(folder.filePath("exports/second.cfg")),
+             qPrintable(QDir(folder.filePath("exports")).entryList(QDir::Files).join(QLatin1Char(' '))));
 }
 
 void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops_data()
