@@ -63,7 +63,6 @@ Flashgate::Flashgate(QWidget *parent)
     : FramelessWindow(parent)
     , ui(new Ui::Flashgate)
     , tickTimer(new QTimer)
-    , portList(new Platform::SerialPortList(this))
     , senderThread(new FileSenderThread(this))
 {
     ui->setupUi(this);
@@ -160,7 +159,7 @@ void Flashgate::onTick()
 
 void Flashgate::searchRTUPort()
 {
-    Platform::refreshPortBox(ui->cBoxDevicePort, portList->ports());
+    Platform::refreshPortBox(ui->cBoxDevicePort, Platform::availableSerialPorts());
 }
 
 void Flashgate::on_btnOpen_clicked()

@@ -13,10 +13,6 @@ class FileSenderThread;
 class QCloseEvent;
 class QTimer;
 
-namespace Platform {
-class SerialPortList;
-}
-
 namespace Ui {
 class Flashgate;
 }
@@ -72,7 +68,6 @@ private:
     int tickInterval = 50;
     int scanPeriod = 250;
     int scanCounter = 0;
-    Platform::SerialPortList *portList;
     FileSenderThread *senderThread;
     // Written by the GUI thread, read by the polling task.
     std::atomic_bool checking { false };

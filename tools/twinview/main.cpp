@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -38,12 +39,14 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The host's stand-in goes after the view that lives in it.
+    std::unique_ptr<QWindow> host;
     TwinView view;
     view.setWindowTitle(QStringLiteral("AXOModel"));
     if (embedded) {
-        QWindow *host = QWindow::fromWinId(WId(parent));
+        host.reset(QWindow::fromWinId(WId(parent)));
         view.winId();
-        view.windowHandle()->setParent(host);
+        view.windowHandle()->setParent(host.get());
         view.setGeometry(QRect(QPoint(0, 0), host->geometry().size().expandedTo(view.minimumSize())));
         view.watchParent(parent);
     } else {
