@@ -15,6 +15,7 @@
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "axoregiondata.h"
+#include "benchsupport.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectparam.h"
@@ -41,15 +42,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+using namespace BenchSupport;
 
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+namespace {
 
 double residentMiB()
 {
@@ -58,25 +53,6 @@ double residentMiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
-}
-
-// Sleeps in the event loop as the program would, instead of polling.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        runEvents(5);
-    }
-    return true;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -144,12 +120,6 @@ GoTimes goToReadBack(AXOControlWindow &window, CommunicationThread *thread, int 
         runEvents(i % 7 == 0 ? 35 : 10); // not in step with the status read
     }
     return times;
-}
-
-int argument(const QStringList &args, const QString &name, int fallback)
-{
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
 } // namespace

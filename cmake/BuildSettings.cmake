@@ -31,3 +31,14 @@ if(CLAMPDESK_TSAN)
     add_compile_options(${_san})
     add_link_options(${_san})
 endif()
+
+# Qt is not built with ThreadSanitizer: in such a build every program of ours
+# gets tests/support/tsan_qtsync.cpp, which shows the tool what Qt's locks
+# order for our code. A no-op in other builds.
+function(clampdesk_tsan_program target)
+    if(CLAMPDESK_TSAN)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tsan_qtsync.cpp)
+        target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+        set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    endif()
+endfunction()

@@ -1,4 +1,4 @@
-// Linked into test programs only in ThreadSanitizer builds.
+// Linked into every program of ours in ThreadSanitizer builds only.
 //
 // The distribution's Qt is not built with ThreadSanitizer, so the tool cannot
 // see that QMutex and QWaitCondition order memory: every record or queue they
