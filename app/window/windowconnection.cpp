@@ -78,13 +78,17 @@ void AXOControlWindow::on_cBoxConnectMode_currentIndexChanged(int index)
 
 void AXOControlWindow::on_btnConnect_clicked()
 {
-    if (commThread->communicationStatus()) {
+    // What the panel shows decides: only a press on "Disconnect" ends the
+    // connection. The worker may already be connected while the button still
+    // reads "Connect"; a second press on it then must not disconnect.
+    if (ui->statusBoxConnect->isChecked()) {
         disconnectRequested = true;
         commThread->stopThread();
         return;
     }
-    // Still connecting, or a lost connection still winding down: the worker
-    // may be using the connection object, which preparing could replace.
+    // Still connecting, connected but not shown yet, or a lost connection
+    // still winding down: the worker may be using the connection object,
+    // which preparing could replace.
     if (commThread->isRunning()) {
         statusBar()->showMessage(tr("Busy with the previous connection, please wait a moment."), 3000);
         return;

@@ -13,6 +13,7 @@
 #include "wirehub.h"
 
 #include <QAbstractSpinBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -108,6 +110,7 @@ private slots:
     void unitsOutOfReachRefusedAtConnect();
     void canModeDoesNothing();
     void secondPressWhileConnectingIsHarmless();
+    void pressBeforeThePanelShowsTheConnection();
     void pressDuringSlowConnectKeepsConnection();
     void failedConnectSaysWhy_data();
     void failedConnectSaysWhy();
@@ -366,6 +369,31 @@ void TestConnectionPanel::secondPressWhileConnectingIsHarmless()
 
 // A listener whose accept queue is full keeps the worker connecting for its
 // whole 0.5 s bound, so the second press surely lands while it connects.
+// The worker has connected, but the panel has not heard of it yet (no event
+// has been processed since): the button still reads "Connect", and pressing it
+// again must not end the connection.
+void TestConnectionPanel::pressBeforeThePanelShowsTheConnection()
+{
+    SimDrive drive(driveArguments);
+    QVERIFY(drive.start());
+    QSignalSpy connects(thread, &CommunicationThread::connectInterfaceResultSignal);
+    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
+    QAbstractButton *connect = button(window.get(), "btnConnect");
+    connect->click();
+    QDeadlineTimer deadline(5000);
+    while (!thread->communicationStatus() && !deadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(thread->communicationStatus());
+    QCOMPARE(connect->text(), QStringLiteral("Connect"));
+    connect->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QTest::qWait(300);
+    QVERIFY(connected(window.get()));
+    QVERIFY(thread->isRunning());
+    QCOMPARE(connects.count(), 1);
+}
+
 void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
 {
     StalledListener stalled;
