@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <memory>
 
@@ -169,7 +170,10 @@ private:
     void refreshGroup(Parameters::Group group);
     void setGroup(Parameters::Group group);
     void writeGroup(Parameters::Group group, const QList<int> &words);
-    void showParameters(int region, const AXORegionData *data);
+    // A parameter region's words, copied while the caller holds its lock;
+    // empty for regions without parameter pages.
+    static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
+    void showParameters(int region, const QVector<unsigned short> &words);
     void applyLiveMotorRanges(const AXORegionData03 &motor);
     void applyLiveStrokeRange(const AXORegionData04 &commands);
 

@@ -338,12 +338,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
     std::optional<qint32> twinPosition;
+    QVector<unsigned short> words;
     {
-        // The parameter pages read the record in place; they never look at a
-        // region again, so holding this one region's lock is safe.
         auto lock = protocol->lockRegion(region);
-        showParameters(region, data);
+        words = parameterWords(region, data);
     }
+    showParameters(region, words);
     switch (region) {
     case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);

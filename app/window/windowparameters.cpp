@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <iterator>
 
 // The parameter pages: every "Refresh" reads its group's block, every "Set"
 // writes the group's block from the widgets and reads it back; the read-back
@@ -179,22 +180,10 @@ void AXOControlWindow::on_btnOtherParamSet_clicked()
 }
 
 namespace {
-const unsigned short *wordsOf(int region, const AXORegionData *data)
+template<typename Record> QVector<unsigned short> wordsOf(const AXORegionData *data)
 {
-    switch (region) {
-    case RegisterMap::Region::Pid:
-        return static_cast<const AXORegionData02 *>(data)->words;
-    case RegisterMap::Region::Motor:
-        return static_cast<const AXORegionData03 *>(data)->words;
-    case RegisterMap::Region::Commands:
-        return static_cast<const AXORegionData04 *>(data)->words;
-    case RegisterMap::Region::DigitalIo:
-        return static_cast<const AXORegionData05 *>(data)->words;
-    case RegisterMap::Region::Serial:
-        return static_cast<const AXORegionData07 *>(data)->words;
-    default:
-        return nullptr;
-    }
+    const auto &words = static_cast<const Record *>(data)->words;
+    return QVector<unsigned short>(std::begin(words), std::end(words));
 }
 
 int clampedToInt(qint64 value)
@@ -203,11 +192,28 @@ int clampedToInt(qint64 value)
 }
 } // namespace
 
-// Called with the region's record held; touches widgets only.
-void AXOControlWindow::showParameters(int region, const AXORegionData *data)
+QVector<unsigned short> AXOControlWindow::parameterWords(int region, const AXORegionData *data)
 {
-    if (const unsigned short *words = wordsOf(region, data))
-        parameterPages->fill(region, words);
+    switch (region) {
+    case RegisterMap::Region::Pid:
+        return wordsOf<AXORegionData02>(data);
+    case RegisterMap::Region::Motor:
+        return wordsOf<AXORegionData03>(data);
+    case RegisterMap::Region::Commands:
+        return wordsOf<AXORegionData04>(data);
+    case RegisterMap::Region::DigitalIo:
+        return wordsOf<AXORegionData05>(data);
+    case RegisterMap::Region::Serial:
+        return wordsOf<AXORegionData07>(data);
+    default:
+        return {};
+    }
+}
+
+void AXOControlWindow::showParameters(int region, const QVector<unsigned short> &words)
+{
+    if (!words.isEmpty())
+        parameterPages->fill(region, words.constData());
 }
 
 void AXOControlWindow::applyLiveMotorRanges(const AXORegionData03 &motor)
