@@ -22,6 +22,8 @@ using namespace RtuTcp;
 
 namespace {
 
+bool pacedWriterEnabled = true;
+
 // Hands out the bytes in chunks whose sizes follow the pattern; once the
 // bytes run out every further wait expires, as a silent peer's would.
 class MemorySource : public ByteSource
@@ -120,7 +122,9 @@ void ignoreSignal(int) { }
 // the byte timeout, and interrupts the reader with a signal now and then, so
 // its timed waits run out or resume and its calls come back with EINTR. The
 // write end stays open until the reader is done: no end of file cuts a wait short.
-int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, const Request &request,
+// The request goes out first, as the transport sends it; a peer that drops
+// closes after its last byte without reading it, which resets the connection.
+int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, bool peerDrops, const Request &request,
                    uint16_t *destination, int &error)
 {
     static const bool handlerInstalled = [] {
@@ -135,6 +139,8 @@ int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, const Req
         return -1;
     timeval tv { 0, 4000 };
     setsockopt(pair[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    if (send(pair[0], request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL) < 0)
+        std::abort();
 
     const size_t size = std::min<size_t>(reply.size(), 300);
     const pthread_t reader = pthread_self();
@@ -152,7 +158,7 @@ int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, const Req
                 break;
             position += chunk;
         }
-        while (!done)
+        while (!done && !peerDrops)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ::close(pair[1]);
     });
@@ -169,6 +175,11 @@ int viaPacedWriter(const std::vector<uint8_t> &reply, uint8_t pattern, const Req
 }
 
 } // namespace
+
+void setPacedWriterEnabled(bool enabled)
+{
+    pacedWriterEnabled = enabled;
+}
 
 int fuzzReplyInput(const uint8_t *data, size_t size)
 {
@@ -190,8 +201,8 @@ int fuzzReplyInput(const uint8_t *data, size_t size)
                                                   : nullptr);
     int error = 0;
     int result;
-    if (flags & 0x10) {
-        result = viaPacedWriter(reply, data[3], request, destination.get(), error);
+    if (pacedWriterEnabled && (flags & 0x10)) {
+        result = viaPacedWriter(reply, data[3], flags & 0x20, request, destination.get(), error);
     } else if (flags & 0x2) {
         result = viaSocketPair(reply, request, destination.get(), error);
     } else {
