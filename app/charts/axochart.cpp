@@ -1,6 +1,8 @@
 #include "axochart.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -9,6 +11,8 @@ using namespace QtCharts;
 namespace {
 const QString chartFontFamily = QStringLiteral("微软雅黑");
 constexpr int RingSize = AXOChart::WindowSamples + 1;
+// Between an axis title and the chart's edge, and between it and the labels.
+constexpr qreal TitlePadding = 1;
 } // namespace
 
 AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
@@ -17,6 +21,8 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     , m_axisX(new QValueAxis)
     , m_axisY(new QValueAxis)
     , m_axisY2(new QValueAxis)
+    , m_titleY(new QGraphicsSimpleTextItem(this))
+    , m_titleY2(new QGraphicsSimpleTextItem(this))
 {
     addSeries(m_series);
     addAxis(m_axisX, Qt::AlignBottom);
@@ -43,11 +49,20 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     for (QValueAxis *axis : { m_axisY, m_axisY2 }) {
         axis->setLabelFormat(QStringLiteral("%.1f"));
         axis->setLabelsFont(axisFont());
+        axis->setTitleVisible(false);
+    }
+    for (QGraphicsSimpleTextItem *title : { m_titleY, m_titleY2 }) {
+        title->setFont(axisFont());
+        // Read from bottom to top, as QtCharts draws vertical titles.
+        title->setRotation(270);
     }
     setTextColor(m_textColor);
 
     setMargins(QMargins(1, 9, 1, 9));
     layout()->setContentsMargins(0, 0, 0, 0);
+    const qreal titleBand = QFontMetricsF(axisFont()).height() + 2 * TitlePadding;
+    setContentsMargins(titleBand, 0, titleBand, 0);
+    connect(this, &QChart::plotAreaChanged, this, &AXOChart::placeAxisTitles);
 
     m_ring.reserve(RingSize);
     m_redrawTimer.setSingleShot(true);
@@ -82,12 +97,14 @@ void AXOChart::setAxisYTitle(const QString &text)
 {
     m_axisY->setTitleFont(axisFont());
     m_axisY->setTitleText(text);
+    placeAxisTitles();
 }
 
 void AXOChart::setAxisY2Title(const QString &text)
 {
     m_axisY2->setTitleFont(axisFont());
     m_axisY2->setTitleText(text);
+    placeAxisTitles();
 }
 
 void AXOChart::setTextColor(const QColor &color)
@@ -97,6 +114,25 @@ void AXOChart::setTextColor(const QColor &color)
         axis->setTitleBrush(QBrush(color));
         axis->setLabelsColor(color);
     }
+    m_titleY->setBrush(color);
+    m_titleY2->setBrush(color);
+}
+
+// Each title is centred on the plot's height in its band; a title longer than
+// the plot is high is elided.
+void AXOChart::placeAxisTitles()
+{
+    const QRectF plot = plotArea();
+    const QFontMetricsF metrics(axisFont());
+    const auto place = [&](QGraphicsSimpleTextItem *title, const QString &text, qreal left) {
+        title->setText(metrics.elidedText(text, Qt::ElideRight, plot.height()));
+        const qreal length = metrics.horizontalAdvance(title->text());
+        // Turned a quarter to the left about its top-left corner, the text
+        // runs upwards from its position.
+        title->setPos(left, plot.center().y() + length / 2);
+    };
+    place(m_titleY, m_axisY->titleText(), TitlePadding);
+    place(m_titleY2, m_axisY2->titleText(), size().width() - TitlePadding - metrics.height());
 }
 
 void AXOChart::clearData()

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QtCharts/QChart>
 
+class QGraphicsSimpleTextItem;
+
 namespace QtCharts {
 class QLineSeries;
 class QValueAxis;
@@ -17,6 +19,12 @@ class QValueAxis;
 // Samples go into a fixed ring; the series is refreshed from it with one
 // replace() per event-loop pass, so a burst of samples costs one redraw and
 // the work per sample does not grow however long the chart runs.
+//
+// The value axes' titles are drawn by the chart itself, in bands of their own
+// at its left and right edges. Left to QtCharts, a vertical axis holds its
+// title and its labels within one width, and the chart layout caps that width
+// at a fifth of the chart's: on a chart a third of the window wide the title
+// took the room and labels such as "1000.0" were cut to "...".
 class AXOChart : public QtCharts::QChart
 {
     Q_OBJECT
@@ -52,12 +60,15 @@ public slots:
 
 private:
     void redraw();
+    void placeAxisTitles();
     static QFont axisFont();
 
     QtCharts::QLineSeries *m_series;
     QtCharts::QValueAxis *m_axisX;
     QtCharts::QValueAxis *m_axisY;
     QtCharts::QValueAxis *m_axisY2;
+    QGraphicsSimpleTextItem *m_titleY;
+    QGraphicsSimpleTextItem *m_titleY2;
     double m_lastX = 0;
     double m_lastY = 0;
     QColor m_textColor { 255, 255, 255, 255 };

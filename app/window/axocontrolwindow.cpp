@@ -239,7 +239,9 @@ void AXOControlWindow::setUpStatusBar()
     label->setObjectName(QStringLiteral("labelVersion"));
     label->setFrameShape(QFrame::NoFrame);
     label->setText(tr("Version: %1 ").arg(programVersion));
-    QFont font = label->font();
+    // The window's text size, given explicitly: a label added to the status bar
+    // keeps the application's.
+    QFont font = this->font();
     font.setFamily(QStringLiteral("微软雅黑"));
     label->setFont(font);
     QPalette palette = label->palette();

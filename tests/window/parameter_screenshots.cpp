@@ -1,12 +1,14 @@
 // Renders the settings pages connected to the simulated drive, the value
 // dialog and the password boxes, in one language:
-//   QT_QPA_PLATFORM=offscreen parameter_screenshots <folder> <0 zh_CN | 1 en_GB> [width height]
+//   QT_QPA_PLATFORM=offscreen parameter_screenshots <folder> <0 zh_CN | 1 en_GB> [width height | default]
+// "default" shows the window at the size it opens at.
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "axovaluedialog.h"
 #include "customdoubleclicklineedit.h"
 #include "panelfixture.h"
+#include "screenshotsize.h"
 #include "simdrive.h"
 
 #include <QApplication>
@@ -62,14 +64,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: parameter_screenshots <folder> <0|1> [width height]\n");
+        std::fprintf(stderr, "usage: parameter_screenshots <folder> <0|1> [width height | default]\n");
         return 2;
     }
     folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
     const int language = atoi(argv[2]);
     suffix = QLatin1Char('_') + AppSettings::localeName(language);
-    const QSize size = argc >= 5 ? QSize(atoi(argv[3]), atoi(argv[4])) : QSize(1280, 800);
+    const QSize size = screenshotSize(argc, argv, 3);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -83,7 +85,8 @@ int main(int argc, char *argv[])
         return 1;
 
     AXOControlWindow window;
-    window.resize(size);
+    if (size.isValid())
+        window.resize(size);
     window.show();
     fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
     button(&window, "btnConnect")->click();

@@ -18,7 +18,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QMap>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -50,6 +53,7 @@ private slots:
     void clearKeepsTimeAxis();
     void zeroRangeIsIgnored();
     void viewPassesTextColourOn();
+    void axisTitlesBesideTheirAxes();
 
     void windowSetUp();
     void plotsPercentOfMotorRange();
@@ -232,6 +236,48 @@ void TestCharts::viewPassesTextColourOn()
     QCOMPARE(chart->textColor(), QColor(Qt::red));
     QCOMPARE(chart->axisY2Values()->labelsColor(), QColor(Qt::red));
     QCOMPARE(chart->axisYValues()->titleBrush().color(), QColor(Qt::red));
+}
+
+void TestCharts::axisTitlesBesideTheirAxes()
+{
+    // As narrow as a chart of the window at its minimum width.
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    chart->setAxisYRange(0, 2000);
+    chart->setAxisY2Range(0, 100);
+    chart->setAxisYTitle(QStringLiteral("Current(mA)"));
+    chart->setAxisY2Title(QStringLiteral("Force(%)"));
+    view.setChart(chart);
+    view.resize(280, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setProperty("textColor", QColor(Qt::red));
+    QCoreApplication::processEvents();
+
+    QMap<QString, QGraphicsSimpleTextItem *> titles;
+    QStringList labels;
+    for (QGraphicsItem *item : view.scene()->items()) {
+        if (auto *title = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            titles.insert(title->text(), title);
+        if (auto *label = dynamic_cast<QGraphicsTextItem *>(item); label && label->isVisible())
+            labels.append(label->toPlainText());
+    }
+    QVERIFY2(labels.contains(QStringLiteral("2000.0")), qPrintable(labels.join(QLatin1Char(' '))));
+    QVERIFY2(labels.filter(QStringLiteral("...")).isEmpty(), qPrintable(labels.join(QLatin1Char(' '))));
+
+    const QRectF plot = chart->plotArea();
+    QVERIFY(titles.contains(QStringLiteral("Current(mA)")));
+    QVERIFY(titles.contains(QStringLiteral("Force(%)")));
+    const QRectF left = titles.value(QStringLiteral("Current(mA)"))->sceneBoundingRect();
+    const QRectF right = titles.value(QStringLiteral("Force(%)"))->sceneBoundingRect();
+    // Upright along the axes, outside the labels, centred on the plot.
+    QVERIFY(left.height() > left.width());
+    QVERIFY(left.right() < plot.left() - 30);
+    QVERIFY(right.left() > plot.right() + 20);
+    QVERIFY(left.left() >= 0 && right.right() <= view.width());
+    QVERIFY(qAbs(left.center().y() - plot.center().y()) <= 1);
+    QVERIFY(qAbs(right.center().y() - plot.center().y()) <= 1);
+    QCOMPARE(titles.value(QStringLiteral("Force(%)"))->brush().color(), QColor(Qt::red));
 }
 
 AXOChart *TestCharts::windowChart(const char *viewName) const

@@ -2,6 +2,8 @@
 // switch and style, with the settings file in a temporary folder.
 #include "appsettings.h"
 #include "apptranslator.h"
+#include "axochart.h"
+#include "axochartview.h"
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
@@ -10,15 +12,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegExpValidator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +119,22 @@ QString settingsText()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The texts of a chart's scene that QtCharts or the chart shortened to fit.
+QStringList elidedChartTexts(QGraphicsScene *scene)
+{
+    QStringList elided;
+    for (QGraphicsItem *item : scene->items()) {
+        QString text;
+        if (auto *rich = dynamic_cast<QGraphicsTextItem *>(item))
+            text = rich->toPlainText();
+        else if (auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            text = simple->text();
+        if (item->isVisible() && (text.contains(QLatin1String("...")) || text.contains(QChar(0x2026))))
+            elided.append(text);
+    }
+    return elided;
+}
+
 int redPixels(QWidget *widget)
 {
     const QImage image = widget->grab().toImage();
@@ -154,6 +177,8 @@ private slots:
     void serverAddressValidation();
     void themeTakesEffectAtNextStart_data();
     void themeTakesEffectAtNextStart();
+    void nothingClippedAtOpeningAndMinimumSize_data();
+    void nothingClippedAtOpeningAndMinimumSize();
 
 private:
     void switchLanguage(AXOControlWindow &window, const QString &choice);
@@ -549,6 +574,82 @@ void TestControlWindow::themeTakesEffectAtNextStart()
     const int redInNext = redPixels(after.findChild<QWidget *>(QStringLiteral("btnConnect")));
     QCOMPARE(redInNext > 0, red);
     settings->setValue(QStringLiteral("AppWindow/Theme"), QString());
+}
+
+void TestControlWindow::nothingClippedAtOpeningAndMinimumSize_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("size");
+    for (const int language : { 0, 1 }) {
+        const QByteArray locale = AppSettings::localeName(language).toLatin1();
+        // An invalid size: the window as it opens.
+        QTest::newRow(locale + " opening size") << language << QSize();
+        QTest::newRow(locale + " minimum size") << language << QSize(960, 720);
+    }
+}
+
+void TestControlWindow::nothingClippedAtOpeningAndMinimumSize()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, size);
+    AppTranslator::instance()->load(language);
+    const auto restoreLanguage
+        = qScopeGuard([] { AppTranslator::instance()->load(AppSettings::instance()->language()); });
+
+    AXOControlWindow window;
+    if (size.isValid())
+        window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), size.isValid() ? size : QSize(987, 720));
+
+    // The live values as the factory motor and stroke limits range them.
+    window.findChild<QSpinBox *>(QStringLiteral("sBoxCurrentPosition"))->setRange(-200, 4200);
+    window.findChild<QSpinBox *>(QStringLiteral("sBoxCurrentSpeed"))->setRange(0, 1200);
+    window.findChild<QSpinBox *>(QStringLiteral("sBoxCurrentCurrent"))->setRange(0, 1200);
+    window.findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentStroke"))->setRange(-2, 22);
+    QApplication::processEvents();
+    for (const char *group : { "groupBox_position", "groupBox_speed", "groupBox_current" }) {
+        QWidget *box = window.findChild<QGroupBox *>(QLatin1String(group));
+        QList<QWidget *> header;
+        for (QLabel *label : box->findChildren<QLabel *>())
+            header.append(label);
+        for (QAbstractSpinBox *value : box->findChildren<QAbstractSpinBox *>())
+            header.append(value);
+        QCOMPARE(header.size(), 4);
+        for (QWidget *widget : header) {
+            QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 is %2 px wide for %3")
+                                    .arg(widget->objectName())
+                                    .arg(widget->width())
+                                    .arg(widget->sizeHint().width())));
+        }
+    }
+
+    auto *mainTabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"));
+    for (const char *name : { "tabWidgetMain", "tabWidgetControl", "tabWidgetSettings" }) {
+        auto *tabs = window.findChild<QTabWidget *>(QLatin1String(name));
+        for (int i = 0; i < mainTabs->count(); ++i) {
+            if (mainTabs->widget(i)->isAncestorOf(tabs))
+                mainTabs->setCurrentIndex(i);
+        }
+        QApplication::processEvents();
+        QTabBar *bar = tabs->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(tabs->tabText(i)));
+    }
+
+    // The widest labels the limits allow: speeds up to 10000, strokes down to -2000 mm.
+    for (const char *name : { "widgetChartPosition", "widgetChartSpeed", "widgetChartCurrent" }) {
+        auto *view = window.findChild<AXOChartView *>(QLatin1String(name));
+        auto *chart = qobject_cast<AXOChart *>(view->chart());
+        chart->setAxisYRange(0, 10000);
+        chart->setAxisY2Range(-2000, 2000);
+        QApplication::processEvents();
+        const QStringList elided = elidedChartTexts(view->scene());
+        QVERIFY2(elided.isEmpty(),
+                 qPrintable(QStringLiteral("%1: %2").arg(name, elided.join(QLatin1String(", ")))));
+    }
 }
 
 QTEST_MAIN(TestControlWindow)

@@ -1,16 +1,19 @@
 // Renders the control window connected to the simulated drive while a move
 // runs, again after the drive has dropped the connection, and the warning for
-// units a connection cannot address in both languages:
-//   QT_QPA_PLATFORM=offscreen window_drive_screenshots <folder> [width height]
-// (or under xvfb-run -a without the platform variable).
+// units a connection cannot address, each in both languages:
+//   QT_QPA_PLATFORM=offscreen window_drive_screenshots <folder> [width height | default]
+// (or under xvfb-run -a without the platform variable). "default" shows the
+// window at the size it opens at.
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "framelessmessagebox.h"
 #include "panelfixture.h"
+#include "screenshotsize.h"
 #include "simdrive.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
 #include <QSpinBox>
@@ -26,12 +29,12 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_drive_screenshots <folder> [width height]\n");
+        std::fprintf(stderr, "usage: window_drive_screenshots <folder> [width height | default]\n");
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
-    const QSize size = argc >= 4 ? QSize(atoi(argv[2]), atoi(argv[3])) : QSize(1280, 800);
+    const QSize size = screenshotSize(argc, argv, 2);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -44,13 +47,25 @@ int main(int argc, char *argv[])
     drive.ok(QStringLiteral("put 0x0100 1"));
 
     AXOControlWindow window;
-    window.resize(size);
+    if (size.isValid())
+        window.resize(size);
     window.show();
+    // Switched as the operator does, on the "Advanced" tab.
+    const auto switchLanguage = [&](int index) {
+        auto *languages = child<QComboBox>(&window, "cBoxLanguage");
+        languages->setCurrentIndex(languages->findData(index));
+        button(&window, "btnLanguageSet")->click();
+    };
+    // English as <name>.png, then the same moment in Chinese.
     const auto save = [&](const QString &name) {
-        QApplication::processEvents();
-        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        window.grab().save(path);
-        std::printf("%s\n", qPrintable(path));
+        for (const QString &suffix : { QString(), QStringLiteral("_zh_CN") }) {
+            switchLanguage(suffix.isEmpty() ? 1 : 0);
+            QApplication::processEvents();
+            const QString path = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
+            window.grab().save(path);
+            std::printf("%s\n", qPrintable(path));
+        }
+        switchLanguage(1);
     };
 
     fillSettings(&window, TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());

@@ -1,9 +1,11 @@
 // Renders the control window on every main tab (and every settings page) to
 // PNG files, in Chinese and in English, for looking at the layout:
-//   QT_QPA_PLATFORM=offscreen window_screenshots <folder> [width height]
+//   QT_QPA_PLATFORM=offscreen window_screenshots <folder> [width height | default]
+// "default" shows the window at the size it opens at.
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
+#include "screenshotsize.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +18,8 @@
 static void shoot(const QString &folder, const QString &language, QSize size)
 {
     AXOControlWindow window;
-    window.resize(size);
+    if (size.isValid())
+        window.resize(size);
     window.show();
     auto *mainTabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidgetMain"));
     auto *settingsTabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidgetSettings"));
@@ -48,12 +51,12 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_screenshots <folder> [width height]\n");
+        std::fprintf(stderr, "usage: window_screenshots <folder> [width height | default]\n");
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
-    const QSize size = argc >= 4 ? QSize(atoi(argv[2]), atoi(argv[3])) : QSize(1280, 800);
+    const QSize size = screenshotSize(argc, argv, 2);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
