@@ -8,34 +8,11 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 namespace {
 constexpr int WakeTimeoutMs = 50;
 constexpr int StopTimeoutMs = 200;
 constexpr qint64 SpinBeforeSleepNs = 200 * 1000;
 
-// Qt joins its threads through its own wait condition, which ThreadSanitizer
-// cannot see; these mark the end of run() as ordered before a successful join.
-void threadEnded(const void *thread)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(const_cast<void *>(thread));
-#else
-    Q_UNUSED(thread)
-#endif
-}
-
-void threadJoined(const void *thread)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(const_cast<void *>(thread));
-#else
-    Q_UNUSED(thread)
-#endif
-}
 } // namespace
 
 BaseQueueThread::BaseQueueThread(const bool &acceptMultiple, QObject *parent)
@@ -96,7 +73,6 @@ void BaseQueueThread::run()
     qCDebug(lcComm) << "Quit thread: " << QThread::currentThread();
     clearCommandInfoQueue();
     afterStop();
-    threadEnded(this);
 }
 
 void BaseQueueThread::enqueueCommandInfo(CommandBase *command)
@@ -195,7 +171,6 @@ void BaseQueueThread::stopAndWait()
     requestStop();
     ringDoorbell();
     wait();
-    threadJoined(this);
 }
 
 void BaseQueueThread::ringDoorbell()

@@ -13,13 +13,13 @@
 #include "panelfixture.h"
 #include "registermap.h"
 #include "simdrive.h"
+#include "threadsignalspy.h"
 #include "twinreceiver.h"
 #include "unityinfo.h"
 #include "unitywindow.h"
 
 #include <QDir>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,9 +103,9 @@ void TestTwinMode::openWindow(int runtimeMode, bool connect)
         return;
     // In twin mode the panel lets the operator connect once the twin is up.
     QTRY_VERIFY_WITH_TIMEOUT(button("btnConnect")->isEnabled(), 5000);
-    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
     thread->start();
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.waitForSignal(5000));
     QTRY_VERIFY(PanelFixture::connected(window.get()));
 }
 

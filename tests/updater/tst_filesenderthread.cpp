@@ -1,9 +1,9 @@
 #include "filesenderthread.h"
 #include "simdrive.h"
+#include "threadsignalspy.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,17 +103,17 @@ void TestFileSenderThread::cleanup()
 
 bool TestFileSenderThread::open(FileSenderThread &sender)
 {
-    QSignalSpy connected(&sender, &FileSenderThread::connected);
+    ThreadSignalSpy connected(&sender, &FileSenderThread::connected);
     sender.setPortName(sim->bootloaderPath());
     sender.start();
-    return connected.wait(3000);
+    return connected.waitForSignal(3000);
 }
 
 bool TestFileSenderThread::close(FileSenderThread &sender)
 {
-    QSignalSpy disconnected(&sender, &FileSenderThread::disconnected);
+    ThreadSignalSpy disconnected(&sender, &FileSenderThread::disconnected);
     sender.stopThread();
-    const bool stopped = (!disconnected.isEmpty() || disconnected.wait(3000)) && sender.wait(3000);
+    const bool stopped = disconnected.waitForSignal(3000) && sender.wait(3000);
     QCoreApplication::processEvents(); // what the worker posted before it ended
     return stopped;
 }
@@ -178,11 +178,11 @@ void TestFileSenderThread::imageArrivesWhole()
     FileSenderThread sender(this);
     SignalLog log(&sender);
     QVERIFY(open(sender));
-    QSignalSpy finished(&sender, &FileSenderThread::finished);
+    ThreadSignalSpy finished(&sender, &FileSenderThread::finished);
 
     const QByteArray image = randomImage(size);
     QCOMPARE(sender.enqueueFirmware(image), (size + 1023) / 1024);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.waitForSignal(5000));
     QCOMPARE(sim->waitForLine(QStringLiteral("image")), imageLine(image));
     QVERIFY(close(sender));
     QCOMPARE(log.entries, QStringList { "connected" } + signalsAfterConnect + QStringList { "disconnected" });
@@ -217,7 +217,7 @@ void TestFileSenderThread::readinessNeedsTenAnswersInARow()
     QVERIFY(sim->ok(QStringLiteral("boot answers ") + answers));
     FileSenderThread sender(this);
     QVERIFY(open(sender));
-    QSignalSpy ready(&sender, &FileSenderThread::readyUpdate);
+    ThreadSignalSpy ready(&sender, &FileSenderThread::readyUpdate);
 
     int poll = 0;
     while (ready.isEmpty() && poll < readyAtPoll + 5) {
@@ -267,10 +267,10 @@ void TestFileSenderThread::bootLoaderGoingAwayEndsTheThread()
     FileSenderThread sender(this);
     SignalLog log(&sender);
     QVERIFY(open(sender));
-    QSignalSpy disconnected(&sender, &FileSenderThread::disconnected);
+    ThreadSignalSpy disconnected(&sender, &FileSenderThread::disconnected);
     QCOMPARE(sender.enqueueFirmware(randomImage(10 * 1024)), 10);
     QVERIFY(!sim->waitForLine(QStringLiteral("vanished")).isEmpty());
-    QVERIFY(disconnected.wait(3000));
+    QVERIFY(disconnected.waitForSignal(3000));
     QVERIFY(sender.wait(3000));
 
     // One error, then the port closed; no success and nothing more written.
@@ -291,10 +291,10 @@ void TestFileSenderThread::restartsWithANewPort()
     QVERIFY(close(sender));
     sender.enqueueFirmware(randomImage(100)); // dropped while stopped
     QVERIFY(open(sender));
-    QSignalSpy finished(&sender, &FileSenderThread::finished);
+    ThreadSignalSpy finished(&sender, &FileSenderThread::finished);
     const QByteArray image = randomImage(1500);
     sender.enqueueFirmware(image);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.waitForSignal(5000));
     QCOMPARE(sim->waitForLine(QStringLiteral("image")), imageLine(image));
     QVERIFY(close(sender));
 }
@@ -304,9 +304,9 @@ void TestFileSenderThread::cancelDropsTheRest()
     FileSenderThread sender(this);
     SignalLog log(&sender);
     QVERIFY(open(sender));
-    QSignalSpy progress(&sender, &FileSenderThread::progressValueChanged);
+    ThreadSignalSpy progress(&sender, &FileSenderThread::progressValueChanged);
     sender.enqueueFirmware(randomImage(20 * 1024));
-    QVERIFY(progress.wait(3000));
+    QVERIFY(progress.waitForSignal(3000));
     sender.cancel();
     const QString line = sim->waitForLine(QStringLiteral("image"));
     QVERIFY(close(sender));
@@ -321,9 +321,9 @@ void TestFileSenderThread::destroyedWhileSending()
 {
     auto sender = std::make_unique<FileSenderThread>(this);
     QVERIFY(open(*sender));
-    QSignalSpy progress(sender.get(), &FileSenderThread::progressValueChanged);
+    ThreadSignalSpy progress(sender.get(), &FileSenderThread::progressValueChanged);
     sender->enqueueFirmware(randomImage(50 * 1024));
-    QVERIFY(progress.wait(3000));
+    QVERIFY(progress.waitForSignal(3000));
     sender.reset();
     const QString line = sim->waitForLine(QStringLiteral("image"));
     QVERIFY2(line.section(QLatin1Char(' '), 1, 1).toInt() < 50 * 1024, qPrintable(line));

@@ -13,6 +13,7 @@
 #include "panelfixture.h"
 #include "registermap.h"
 #include "simdrive.h"
+#include "threadsignalspy.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QMap>
-#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -344,9 +344,9 @@ void TestCharts::windowSetUp()
     QVERIFY(!cycle->isEnabled());
     QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Stop"));
 
-    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
     thread->start();
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.waitForSignal(5000));
 }
 
 void TestCharts::plotsPercentOfMotorRange()

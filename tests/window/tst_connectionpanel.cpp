@@ -10,13 +10,13 @@
 #include "panelfixture.h"
 #include "simdrive.h"
 #include "stalledlistener.h"
+#include "threadsignalspy.h"
 #include "wirehub.h"
 
 #include <QAbstractSpinBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -349,7 +349,7 @@ void TestConnectionPanel::secondPressWhileConnectingIsHarmless()
 {
     SimDrive drive(driveArguments);
     QVERIFY(drive.start());
-    QSignalSpy connects(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connects(thread, &CommunicationThread::connectInterfaceResultSignal);
 
     fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
     QAbstractButton *connect = button(window.get(), "btnConnect");
@@ -376,7 +376,7 @@ void TestConnectionPanel::pressBeforeThePanelShowsTheConnection()
 {
     SimDrive drive(driveArguments);
     QVERIFY(drive.start());
-    QSignalSpy connects(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connects(thread, &CommunicationThread::connectInterfaceResultSignal);
     fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive.tcpPort());
     QAbstractButton *connect = button(window.get(), "btnConnect");
     connect->click();
@@ -398,7 +398,7 @@ void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
 {
     StalledListener stalled;
     fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), stalled.port);
-    QSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
+    ThreadSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
     QAbstractButton *connect = button(window.get(), "btnConnect");
     connect->click();
     QVERIFY(thread->isRunning());
@@ -411,7 +411,7 @@ void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
     QVERIFY(
         window->statusBar()->currentMessage().contains(QLatin1String("Busy with the previous connection")));
 
-    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.waitForSignal(5000));
     QVERIFY(threadEnded());
     QCOMPARE(thread->getCommunicationHelper()->getCommunication(), inUse);
 }
@@ -440,9 +440,9 @@ void TestConnectionPanel::failedConnectSaysWhy()
         fillSettings(window.get(), RTU, folder.filePath(QStringLiteral("no-such-tty")));
     else
         fillSettings(window.get(), Mode(mode), QStringLiteral("127.0.0.1"), port);
-    QSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
+    ThreadSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
     button(window.get(), "btnConnect")->click();
-    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.waitForSignal(5000));
     QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains(message), 3000);
     QVERIFY(threadEnded());
     QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));

@@ -5,9 +5,9 @@
 #include "communicationthread.h"
 #include "lockeddevice.h"
 #include "panelfixture.h"
+#include "threadsignalspy.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,9 +37,9 @@ void TestSerialPermission::lockedPortNamesItsGroup()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     fillSettings(&window, RTU, device.path());
-    QSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
+    ThreadSignalSpy errors(thread, &CommunicationThread::communicationErrorSiganl);
     button(&window, "btnConnect")->click();
-    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.waitForSignal(5000));
 
     const QString joinCommand = QStringLiteral("sudo usermod -aG %1 $USER").arg(device.group());
     QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().contains(joinCommand), 3000);

@@ -10,11 +10,11 @@
 #include "modbustcp.h"
 #include "registermap.h"
 #include "simdrive.h"
+#include "threadsignalspy.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,9 +109,9 @@ AXOControlWindow *TestWindowDrive::connectedWindow()
     aimThreadAtDrive();
     auto *window = new AXOControlWindow;
     window->show();
-    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
     thread->start();
-    if (!QTest::qWaitForWindowExposed(window) || !(connected.count() > 0 || connected.wait(5000))) {
+    if (!QTest::qWaitForWindowExposed(window) || !connected.waitForSignal(5000)) {
         delete window;
         return nullptr;
     }
@@ -129,9 +129,9 @@ void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
     QTest::qWait(300);
     QCOMPARE(statusReads(drive.requests()), 0);
 
-    QSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
+    ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
     thread->start();
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.waitForSignal(5000));
     QTRY_VERIFY_WITH_TIMEOUT(statusReads(drive.requests()) >= 3, 5000);
     // Every request the idle window makes is the 32-register status read.
     QVERIFY(statusReads(drive.requests()) < 1000);
@@ -177,13 +177,14 @@ void TestWindowDrive::dispatchLeavesRecordsUnlocked()
     QFETCH(QString, press);
     QFETCH(QString, driveCommand);
 
-    QVERIFY(drive.ok(driveCommand));
     AXOControlWindow *window = connectedWindow();
     QVERIFY(window);
     RecordProbe probe(CommunicationThread::getCommunicationThreadHandler()->getProtocol(), region);
     QWidget *watched = window->findChild<QWidget *>(widget);
     QVERIFY(watched);
     QVERIFY(QObject::connect(watched, signal.constData(), &probe, SLOT(changed())));
+    // Only now: a change shown before the probe listens would go unseen.
+    QVERIFY(drive.ok(driveCommand));
 
     if (!press.isEmpty()) {
         auto *button = window->findChild<QAbstractButton *>(press);
