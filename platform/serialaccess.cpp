@@ -17,11 +17,6 @@ namespace Platform {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SerialAccess", text);
-}
-
 #ifdef Q_OS_LINUX
 QStringList processIds()
 {
@@ -113,19 +108,28 @@ QString serialAccessAdvice(const SerialAccessProblem &problem)
     case SerialAccessProblem::None:
         break;
     case SerialAccessProblem::NoPermission:
-        return tr("No permission to open %1: it belongs to the group \"%2\". Add your user to that group "
-                  "with \"sudo usermod -aG %2 $USER\", then log out and back in.")
+        // Short enough for one status-bar line at the window's opening size.
+        return QCoreApplication::translate(
+                   "SerialAccess",
+                   "No permission to open %1 (group \"%2\"): add your user to it with "
+                   "\"sudo usermod -aG %2 $USER\", then log in again.")
             .arg(problem.device, problem.group);
     case SerialAccessProblem::Busy:
         if (problem.holder.isEmpty() && problem.modemManagerRuns)
-            return tr("%1 is busy: another program has it open. ModemManager is running and often takes "
-                      "serial ports; stop it with \"sudo systemctl stop ModemManager\" and try again.")
+            return QCoreApplication::translate(
+                       "SerialAccess",
+                       "%1 is busy: another program has it open. ModemManager often "
+                       "takes serial ports: \"sudo systemctl stop ModemManager\", then "
+                       "try again.")
                 .arg(problem.device);
         if (problem.holder.isEmpty())
-            return tr("%1 is busy: another program has it open. Close that program and try again.")
+            return QCoreApplication::translate(
+                       "SerialAccess",
+                       "%1 is busy: another program has it open. Close that program and try again.")
                 .arg(problem.device);
-        return tr("%1 is busy: it is held by %2 (process %3). Close that program, or stop it "
-                  "(for ModemManager: \"sudo systemctl stop ModemManager\"), and try again.")
+        return QCoreApplication::translate("SerialAccess",
+                                           "%1 is busy: %2 (process %3) holds it. Close that program and try "
+                                           "again; for ModemManager: \"sudo systemctl stop ModemManager\".")
             .arg(problem.device, problem.holder)
             .arg(problem.holderPid);
     }

@@ -98,13 +98,10 @@ void Flashgate::initUI()
     connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
     connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
     connect(senderThread, &FileSenderThread::errorOccured, this, [this](int error) {
-        // No permission, or a port held by another program: say which, and what to do.
-        const QString advice = error == QSerialPort::PermissionError ? Platform::serialAccessAdvice(
-                                   Platform::serialDevicePath(ui->cBoxDevicePort->currentText().trimmed()))
-                                                                     : QString();
-        ui->statusbar->showMessage(
-            advice.isEmpty() ? getSerialPortErrorMsg(QSerialPort::SerialPortError(error)) : advice,
-            ErrorMessageMs);
+        ui->statusbar->showMessage(getSerialPortErrorMsg(QSerialPort::SerialPortError(error)),
+                                   ErrorMessageMs);
+        if (error == QSerialPort::PermissionError)
+            showSerialAccessAdvice();
     });
     connect(senderThread, &FileSenderThread::connected, this, &Flashgate::on_connect);
     connect(senderThread, &FileSenderThread::disconnected, this, &Flashgate::on_disconnect);
@@ -280,6 +277,21 @@ void Flashgate::cancelUpdate()
     qCDebug(lcUpdater) << "cancel";
     ui->statusbar->showMessage(QStringLiteral("Cancelled by user"), MessageMs);
     pulseCheckLED(LEDFailure);
+}
+
+// No permission, or a port held by another program: which, and what to do. The
+// advice is longer than this small window's status bar holds.
+void Flashgate::showSerialAccessAdvice()
+{
+    const QString advice = Platform::serialAccessAdvice(
+        Platform::serialDevicePath(ui->cBoxDevicePort->currentText().trimmed()));
+    if (advice.isEmpty())
+        return;
+    FramelessMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Warning"));
+    box.setText(advice);
+    box.exec();
 }
 
 void Flashgate::showFinished()

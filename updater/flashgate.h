@@ -59,6 +59,7 @@ private:
     void pollBootLoader();
     void readyToUpdate();
     void cancelUpdate();
+    void showSerialAccessAdvice();
     void showFinished();
     void pulseCheckLED(int style);
     void setCheckLED(int style);

@@ -17,9 +17,9 @@
     <message>
         <location line="+20"/>
         <location line="+309"/>
-        <location filename="../../app/window/windowconnection.cpp" line="+306"/>
+        <location filename="../../app/window/windowconnection.cpp" line="+311"/>
         <location filename="../../app/window/windowlanguage.cpp" line="+44"/>
-        <location filename="../../app/window/windowtwin.cpp" line="+47"/>
+        <location filename="../../app/window/windowtwin.cpp" line="+48"/>
         <source>Connect</source>
         <translation>连接</translation>
     </message>
@@ -1026,7 +1026,7 @@
         <translation>电机位置 - 产品行程</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+30"/>
         <source>Position(r/200)</source>
         <translation>位置(圈/200)</translation>
     </message>
@@ -1042,7 +1042,7 @@
         <translation>电机速度 - 产品速度</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+27"/>
         <source>Speed(r/200/s)</source>
         <translation>速度(圈/200/秒)</translation>
     </message>
@@ -1058,7 +1058,7 @@
         <translation>电机电流 - 产品力</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+27"/>
         <location filename="../../app/window/windowcharts.cpp" line="+1"/>
         <source>Current(mA)</source>
         <translation>电流(mA)</translation>
@@ -1342,7 +1342,7 @@
         <translation>版本：%1 </translation>
     </message>
     <message>
-        <location filename="../../app/window/windowconnection.cpp" line="-214"/>
+        <location filename="../../app/window/windowconnection.cpp" line="-215"/>
         <source>Busy with the previous connection, please wait a moment.</source>
         <translation>正在处理上一个连接，请稍候。</translation>
     </message>
@@ -1395,7 +1395,7 @@
         <translation>无法连接 %1：主机不可达或该端口无服务监听。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Connected to %1.</source>
         <translation>已连接 %1。</translation>
     </message>
@@ -1416,7 +1416,7 @@
         <translation>%1 上的驱动器没有应答；请检查设备ID和通讯参数。</translation>
     </message>
     <message>
-        <location line="-71"/>
+        <location line="-72"/>
         <source>Device ID %1 with Device Num %2 reaches unit %3, which this connection cannot address</source>
         <translation>设备地址 %1 与设备数量 %2 会访问到从站 %3，此连接无法访问该从站</translation>
     </message>
@@ -1460,7 +1460,7 @@
         <translation>加载中...</translation>
     </message>
     <message>
-        <location filename="../../app/window/windowidentity.cpp" line="+81"/>
+        <location filename="../../app/window/windowidentity.cpp" line="+82"/>
         <location filename="../../app/window/windowtwin.cpp" line="+18"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -1576,7 +1576,7 @@
         <translation>修改DO%1逻辑</translation>
     </message>
     <message>
-        <location filename="../../app/window/windowconfig.cpp" line="+55"/>
+        <location filename="../../app/window/windowconfig.cpp" line="+56"/>
         <source>Save File</source>
         <translation>保存文件</translation>
     </message>
@@ -1776,7 +1776,7 @@
 <context>
     <name>AXOTableView</name>
     <message>
-        <location filename="../../app/multipos/axotableview.cpp" line="+49"/>
+        <location filename="../../app/multipos/axotableview.cpp" line="+50"/>
         <source>Position(mm)</source>
         <translation>位置(mm)</translation>
     </message>
@@ -1947,7 +1947,7 @@
     <name>Flashgate</name>
     <message>
         <location filename="../../updater/flashgate.ui" line="+80"/>
-        <location filename="../../updater/flashgate.cpp" line="+189"/>
+        <location filename="../../updater/flashgate.cpp" line="+186"/>
         <source>Open</source>
         <translation>打开</translation>
     </message>
@@ -1973,7 +1973,12 @@
         <translation>程序升级中...</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+34"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -2027,29 +2032,6 @@
     </message>
 </context>
 <context>
-    <name>Platform</name>
-    <message>
-        <location filename="../../platform/serialaccess.cpp" line="+116"/>
-        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Add your user to that group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and back in.</source>
-        <translation>无权限打开 %1：它属于用户组“%2”。请用“sudo usermod -aG %2 $USER”将您的用户加入该组，然后注销并重新登录。</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>%1 is busy: another program has it open. ModemManager is running and often takes serial ports; stop it with &quot;sudo systemctl stop ModemManager&quot; and try again.</source>
-        <translation>%1 正忙：另一个程序已将其打开。ModemManager 正在运行，它常会占用串口；请用“sudo systemctl stop ModemManager”停止它，然后重试。</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>%1 is busy: another program has it open. Close that program and try again.</source>
-        <translation>%1 正忙：另一个程序已将其打开。请关闭该程序后重试。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>%1 is busy: it is held by %2 (process %3). Close that program, or stop it (for ModemManager: &quot;sudo systemctl stop ModemManager&quot;), and try again.</source>
-        <translation>%1 正忙：它被 %2（进程 %3）占用。请关闭该程序或停止它（ModemManager 可用“sudo systemctl stop ModemManager”），然后重试。</translation>
-    </message>
-</context>
-<context>
     <name>ProductModelDialog</name>
     <message>
         <location filename="../forms/productmodeldialog.ui" line="+14"/>
@@ -2098,6 +2080,29 @@
         <location line="+2"/>
         <source>The product database cannot be used (held by another program or damaged).</source>
         <translation>产品数据库无法使用（被其他程序占用或已损坏）。</translation>
+    </message>
+</context>
+<context>
+    <name>SerialAccess</name>
+    <message>
+        <location filename="../../platform/serialaccess.cpp" line="+112"/>
+        <source>No permission to open %1 (group &quot;%2&quot;): add your user to it with &quot;sudo usermod -aG %2 $USER&quot;, then log in again.</source>
+        <translation>无权限打开 %1（用户组“%2”）：请用“sudo usermod -aG %2 $USER”将您的用户加入该组，然后重新登录。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 is busy: another program has it open. ModemManager often takes serial ports: &quot;sudo systemctl stop ModemManager&quot;, then try again.</source>
+        <translation>%1 正忙：另一个程序已将其打开。ModemManager 常会占用串口：请运行“sudo systemctl stop ModemManager”，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 is busy: another program has it open. Close that program and try again.</source>
+        <translation>%1 正忙：另一个程序已将其打开。请关闭该程序后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 is busy: %2 (process %3) holds it. Close that program and try again; for ModemManager: &quot;sudo systemctl stop ModemManager&quot;.</source>
+        <translation>%1 正忙：它被 %2（进程 %3）占用。请关闭该程序后重试；若是 ModemManager：请运行“sudo systemctl stop ModemManager”。</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "flashgate.h"
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
+#include "lockeddevice.h"
 #include "simdrive.h"
 
 #include <QApplication>
@@ -99,6 +100,9 @@ private slots:
     void closingStopsThreadAndClosesPort_data();
     void closingStopsThreadAndClosesPort();
     void bootLoaderGoingAwayEndsTheTransfer();
+    // Last: the locked device takes this process's power to override file
+    // permissions for good.
+    void lockedPortNamesItsGroup();
 
 private:
     template<typename T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
@@ -284,6 +288,22 @@ void TestFlashgate::bootLoaderGoingAwayEndsTheTransfer()
     QTRY_VERIFY(!watch.dialog || !watch.dialog->isVisible());
     QVERIFY(watch.boxes.isEmpty());
     QCOMPARE(openDescriptors(sim->bootloaderPath()), 0);
+}
+
+void TestFlashgate::lockedPortNamesItsGroup()
+{
+    LockedDevice device;
+    QVERIFY2(device.isValid(), qPrintable(device.error()));
+    DialogWatch watch;
+    child<QComboBox>("cBoxDevicePort")->setEditText(device.path());
+    QTest::mouseClick(button("btnOpen"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(watch.boxes.size(), 1, 5000);
+    const QString joinCommand = QStringLiteral("sudo usermod -aG %1 $USER").arg(device.group());
+    QVERIFY2(watch.boxes.first().contains(joinCommand), qPrintable(watch.boxes.first()));
+    QVERIFY(watch.boxes.first().contains(device.path()));
+    QTRY_COMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+    QCOMPARE(child<CustomLED>("LEDConnect")->ledStatusStyle(), 0);
 }
 
 QTEST_MAIN(TestFlashgate)

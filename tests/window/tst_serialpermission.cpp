@@ -1,6 +1,7 @@
 // A serial port the engineer may not open: the connection panel says which
 // group the port belongs to and how to join it.
 #include "appsettings.h"
+#include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
 #include "lockeddevice.h"
@@ -8,6 +9,7 @@
 #include "threadsignalspy.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,11 +21,22 @@ class TestSerialPermission : public QObject
     Q_OBJECT
 
 private slots:
+    void lockedPortNamesItsGroup_data();
     void lockedPortNamesItsGroup();
 };
 
+void TestSerialPermission::lockedPortNamesItsGroup_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("zh_CN") << 0 << QStringLiteral("无权限打开");
+    QTest::newRow("en_GB") << 1 << QStringLiteral("No permission to open");
+}
+
 void TestSerialPermission::lockedPortNamesItsGroup()
 {
+    QFETCH(int, language);
+    QFETCH(QString, opening);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir::setCurrent(folder.path()));
@@ -33,6 +46,7 @@ void TestSerialPermission::lockedPortNamesItsGroup()
     LockedDevice device;
     QVERIFY2(device.isValid(), qPrintable(device.error()));
 
+    AppTranslator::instance()->load(language);
     AXOControlWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -43,9 +57,16 @@ void TestSerialPermission::lockedPortNamesItsGroup()
 
     const QString joinCommand = QStringLiteral("sudo usermod -aG %1 $USER").arg(device.group());
     QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().contains(joinCommand), 3000);
-    QVERIFY(window.statusBar()->currentMessage().contains(device.path()));
+    const QString message = window.statusBar()->currentMessage();
+    QVERIFY2(message.startsWith(opening), qPrintable(message));
+    QVERIFY(message.contains(device.path()));
+    // One status-bar line, whole beside the version label at the window's opening size.
+    const auto *version = window.statusBar()->findChild<QLabel *>(QStringLiteral("labelVersion"));
+    QVERIFY(version);
+    QVERIFY2(window.statusBar()->fontMetrics().horizontalAdvance(message) < version->x(),
+             qPrintable(message));
     QVERIFY(threadEnded());
-    QCOMPARE(button(&window, "btnConnect")->text(), QStringLiteral("Connect"));
+    QCOMPARE(button(&window, "btnConnect")->text(), AXOControlWindow::tr("Connect"));
 }
 
 QTEST_MAIN(TestSerialPermission)
