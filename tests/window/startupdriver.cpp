@@ -1,6 +1,6 @@
 // Runs the program's start-up sequence with test hooks, as a real process in
 // the working folder it is started in. Every step it sees goes to events.log:
-//   start <pid> | box <text> | animation | shown <title>|<footer> | exit <code>
+//   start <pid> | box <text> | animation | shown <title>|<footer> | status <message> | exit <code>
 // Options: --answer yes|cancel (how start-up message boxes are answered,
 // default cancel), --quit <code> (end the event loop with that code once the
 // window is shown). A restarted copy gets no options and keeps running.
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 static void logEvent(const QString &line)
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
         auto *footer = window.findChild<QLabel *>(QStringLiteral("labelFooter"));
         logEvent(QStringLiteral("shown ") + window.windowTitle() + QLatin1Char('|')
                  + (footer ? footer->text() : QString()));
+        logEvent(QStringLiteral("status ") + window.statusBar()->currentMessage());
         if (quitCode >= 0)
             QTimer::singleShot(0, [quitCode] { QCoreApplication::exit(quitCode); });
     };

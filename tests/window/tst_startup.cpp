@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSharedMemory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +124,7 @@ private slots:
     void initTestCase();
     void programWritesDefaultsIntoNewSettingsFile();
     void titleAndFooterWithoutSettingsFile();
+    void heldDatabaseStillShowsTheWindow();
     void bootAnimation_data();
     void bootAnimation();
     void unwritableSettings_data();
@@ -165,6 +168,36 @@ void TestStartup::titleAndFooterWithoutSettingsFile()
     const QString footer = file.value(QStringLiteral("AppWindow/Footer")).toString();
     QVERIFY(!footer.isEmpty());
     QCOMPARE(shown.first(), QStringLiteral("shown AXO Controller|") + footer);
+}
+
+void TestStartup::heldDatabaseStillShowsTheWindow()
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), 0, 0);
+    const QStringList quit { QStringLiteral("--quit"), QStringLiteral("0") };
+    QCOMPARE(runDriver(folder.path(), quit), 0); // makes the database
+    const QFileInfoList files
+        = QDir(QDir(folder.path()).filePath(QStringLiteral("database"))).entryInfoList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+
+    {
+        // This process holds the file while the program starts.
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(files.first().filePath());
+        QVERIFY(holder.open());
+        QSqlQuery hold(holder);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QCOMPARE(runDriver(folder.path(), quit), 0);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    QCOMPARE(events(folder.path(), QStringLiteral("shown ")).size(), 2);
+    const QStringList status = events(folder.path(), QStringLiteral("status"));
+    QCOMPARE(status,
+             (QStringList { QStringLiteral("status "),
+                            QStringLiteral("status The product database cannot be used (held by "
+                                           "another program or damaged).") }));
 }
 
 void TestStartup::bootAnimation_data()
