@@ -33,8 +33,9 @@ if(CLAMPDESK_TSAN)
 endif()
 
 # Qt is not built with ThreadSanitizer: in such a build every program of ours
-# gets tests/support/tsan_qtsync.cpp, which shows the tool what Qt's locks
-# order for our code. A no-op in other builds.
+# gets tests/support/tsan_qtsync.cpp, which shows the tool what Qt orders for
+# our code (its locks, thread joins, pool tasks, event queues). A no-op in
+# other builds.
 function(clampdesk_tsan_program target)
     if(CLAMPDESK_TSAN)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tsan_qtsync.cpp)

@@ -367,8 +367,6 @@ void TestConnectionPanel::secondPressWhileConnectingIsHarmless()
     QTRY_VERIFY_WITH_TIMEOUT(withoutStatusReads(drive.requests()).size() >= 8, 5000);
 }
 
-// A listener whose accept queue is full keeps the worker connecting for its
-// whole 0.5 s bound, so the second press surely lands while it connects.
 // The worker has connected, but the panel has not heard of it yet (no event
 // has been processed since): the button still reads "Connect", and pressing it
 // again must not end the connection.
@@ -394,6 +392,8 @@ void TestConnectionPanel::pressBeforeThePanelShowsTheConnection()
     QCOMPARE(connects.count(), 1);
 }
 
+// A listener whose accept queue is full keeps the worker connecting for its
+// whole 0.5 s bound, so the second press surely lands while it connects.
 void TestConnectionPanel::pressDuringSlowConnectKeepsConnection()
 {
     StalledListener stalled;
