@@ -4,9 +4,9 @@
 #include "registermap.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 
 #include <cstdint>
 #include <iterator>
@@ -300,14 +300,21 @@ QByteArray configFileContents(const QJsonObject &document)
 
 bool writeConfigFile(const QJsonObject &document, const QString &path, QString *error)
 {
+    // Written beside the old file and renamed over it only when whole: a full
+    // disk or a kill mid-write leaves the old file as it was.
+    // Unbuffered, a short write is tried again until the system says why it
+    // stops (EFBIG, ENOSPC); a buffered flush would only say "Unknown error".
     const QByteArray contents = configFileContents(document);
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = file.write(contents) == contents.size() && file.flush();
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; ok && done < contents.size();) {
+        const qint64 written = file.write(contents.constData() + done, contents.size() - done);
+        ok = written > 0;
+        done += written;
+    }
+    ok = ok && file.commit();
     if (!ok && error)
         *error = file.errorString();
-    file.close();
     return ok;
 }
 

@@ -67,8 +67,9 @@ QVector<quint16> recordWords(const AXOProtocol &protocol, int region);
 // The file's bytes: Qt's indented JSON, members ordered by name.
 QByteArray configFileContents(const QJsonObject &document);
 
-// Writes the document in one write, replacing what the file held. On failure
-// returns false and, if error is given, says why.
+// Writes the document to a temporary file beside path and renames it over
+// path once whole. On failure path is untouched; returns false and, if error
+// is given, the system's reason.
 bool writeConfigFile(const QJsonObject &document, const QString &path, QString *error = nullptr);
 
 // The proposed file name for an export made at that moment: "config_file_yyyyMMddhhmmss".

@@ -59,7 +59,9 @@ void AXOControlWindow::writeConfigFile(const QJsonObject &document)
     QString error;
     if (!::writeConfigFile(document, path, &error)) {
         qWarning().noquote() << "config export:" << path << error;
-        statusBar()->showMessage(tr("Can not write data to file!"));
+        // The system's reason ("No space left on device") tells the operator what to mend.
+        statusBar()->showMessage(
+            QStringLiteral("%1 %2: %3").arg(tr("Can not write data to file!"), path, error));
         return;
     }
     lastConfigDir = QFileInfo(path).absolutePath();

@@ -17,11 +17,18 @@ struct ClampCtlRun
 
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 
-    static ClampCtlRun start(const QStringList &args, int timeoutMs = 30000)
+    static QString program()
+    {
+        return QDir(qEnvironmentVariable("CLAMPDESK_BIN_DIR")).filePath(QStringLiteral("clampctl"));
+    }
+
+    static ClampCtlRun start(const QStringList &args, int timeoutMs = 30000, const QByteArray &input = {})
     {
         QProcess process;
-        process.start(QDir(qEnvironmentVariable("CLAMPDESK_BIN_DIR")).filePath(QStringLiteral("clampctl")),
-                      args);
+        process.start(program(), args);
+        if (!input.isEmpty())
+            process.write(input);
+        process.closeWriteChannel();
         ClampCtlRun run;
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();

@@ -36,6 +36,17 @@ private slots:
     void restoreRefusals();
     void restoreFileProblems_data();
     void restoreFileProblems();
+    void restoreIdentity_data();
+    void restoreIdentity();
+    void partialResultsSayPartial_data();
+    void partialResultsSayPartial();
+    void checkExitCode_data();
+    void checkExitCode();
+    void standardInputAndOutput();
+    void hostNames_data();
+    void hostNames();
+    void driveTextsEscaped();
+    void version();
     void flashDeliversTheImage();
     void flashFailures_data();
     void flashFailures();
@@ -168,16 +179,20 @@ void TestClampCtl::failuresInPlainWords()
 void TestClampCtl::unitListSummary()
 {
     const ClampCtlRun words = ClampCtlRun::start(QStringList { "status", "--units", "1-3" } + tcp());
-    QCOMPARE(words.exitCode, 1);
+    // Some units done, one not answering: 10 + 1.
+    QCOMPARE(words.exitCode, 11);
+    QVERIFY(words.out.contains("  result: 2  FAILED"));
     QVERIFY(words.out.contains("\n   1  done"));
     QVERIFY(words.out.contains("\n   2  FAILED"));
     QVERIFY(words.out.contains("\n   3  done"));
     QVERIFY(words.out.contains("2 of 3 units done"));
 
     const ClampCtlRun json = ClampCtlRun::start(QStringList { "status", "--units", "1-3", "--json" } + tcp());
-    QCOMPARE(json.exitCode, 1);
+    QCOMPARE(json.exitCode, 11);
     const QJsonObject result = json.json();
-    QCOMPARE(result.value("exitCode").toInt(), 1);
+    QCOMPARE(result.value("schema").toInt(), 1);
+    QCOMPARE(result.value("exitCode").toInt(), 11);
+    QCOMPARE(result.value("done").toInt(), 2);
     const QJsonArray units = result.value("units").toArray();
     QCOMPARE(units.size(), 3);
     QCOMPARE(units.at(0).toObject().value("ok").toBool(), true);
@@ -387,9 +402,10 @@ void TestClampCtl::restoreRefusals_data()
         << QByteArray(
                R"({"Region 2": {"P": [512, [110]]}, "Region 4": {"Stroke Mapping Max": [1030, [4, 0]]}})")
         << "Stroke Mapping Max (0x0406): 262144 is outside -200000..200000 (0.01 mm)";
-    QTest::newRow("not a parameter") << QByteArray(
-        R"({"Region 2": {"P": [512, [110]]}, "Region 4": {"Alarm Reset": [1027, [1]]}})")
-                                     << "Alarm Reset: 0x0403: not a settable parameter";
+    QTest::newRow("another model")
+        << QByteArray(R"({"Region 2": {"P": [512, [110]]},
+                          "Region 8": {"Product Model": [2052, [19777, 11577, 0, 0, 0, 0, 0, 0, 0, 0]]}})")
+        << "the file is for model \"MA-9\", unit 1 is \"MA-2\"; nothing written (--force restores it anyway)";
 }
 
 // One refused setting stops the whole restore before anything is written.
@@ -398,6 +414,7 @@ void TestClampCtl::restoreRefusals()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QVERIFY(sim->ok("put 0x0200 100"));
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
     const QString path = dir.filePath(QStringLiteral("refused-%1.cfg").arg(QTest::currentDataTag()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -429,6 +446,28 @@ void TestClampCtl::restoreFileProblems_data()
     QTest::newRow("address too big") << QByteArray(R"({"Region 2": {"P": [65536, [1]]}})") << QStringList()
                                      << 4 << "'P' in 'Region 2'";
     QTest::newRow("empty") << QByteArray("{}") << QStringList() << 4 << "holds no settings";
+    // A file that does not describe the drive is refused as a whole, before
+    // anything is read or written: it is the file's fault, not the drive's.
+    QTest::newRow("unknown key")
+        << QByteArray(R"({"Region 2": {"P": [512, [110]]}, "Region 4": {"Alarm Reset": [1027, [1]]}})")
+        << QStringList() << 4 << "'Alarm Reset' in 'Region 4' is not a setting of the drive; nothing written";
+    QTest::newRow("key at another address")
+        << QByteArray(R"({"Region 2": {"I": [513, [20]], "P": [514, [110]]}})") << QStringList() << 4
+        << "'P' in 'Region 2' is at 0x0202 with 1 word(s); the drive has it at 0x0200 with 1";
+    QTest::newRow("key with another word count")
+        << QByteArray(R"({"Region 4": {"Stroke Mapping Max": [1030, [2000]]}})") << QStringList() << 4
+        << "'Stroke Mapping Max' in 'Region 4' is at 0x0406 with 1 word(s); the drive has it at 0x0406 with "
+           "2";
+    QTest::newRow("key in another region") << QByteArray(R"({"Region 3": {"P": [512, [110]]}})")
+                                           << QStringList() << 4 << "'P' in 'Region 3' belongs in 'Region 2'";
+    QTest::newRow("duplicate key") << QByteArray(R"({"Region 2": {"P": [512, [110]], "P": [512, [100]]}})")
+                                   << QStringList() << 4 << "'P' appears twice; nothing written";
+    QTest::newRow("duplicate region")
+        << QByteArray(R"({"Region 2": {"P": [512, [110]]}, "Region 2": {"I": [513, [10]]}})") << QStringList()
+        << 4 << "'Region 2' appears twice";
+    QTest::newRow("control characters in a key")
+        << QByteArray("{\"Region 2\": {\"P\\u001b[2J\\r\": [512, [110]]}}") << QStringList() << 4
+        << "'P\\x1b[2J\\x0d' in 'Region 2' is not a setting of the drive";
     QTest::newRow("only an unknown key")
         << QByteArray(R"({"Region 2": {"P": [512, [3]]}})") << QStringList { "--only", "Q" } << 2
         << "'Q' is not a setting of the file";
@@ -450,7 +489,217 @@ void TestClampCtl::restoreFileProblems()
     const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path } + extra + tcp());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY2(!run.err.contains('\x1b') && !run.err.contains('\r'), run.err.constData());
     QVERIFY(sim->requests().isEmpty());
+}
+
+void TestClampCtl::restoreIdentity_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<int>>("fileModel"); // words at 0x0804
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("shown");
+
+    const QList<int> ma2 = { 0x4D41, 0x2D32 };
+    const QList<int> ma9 = { 0x4D41, 0x2D39 };
+    QTest::newRow("identity skipped") << QStringList() << ma2 << 0 << QStringList { "10:0x0200:1:1" }
+                                      << "2 identity or communication setting(s) skipped";
+    QTest::newRow("dry run lists them skipped")
+        << QStringList { "--dry-run" } << ma2 << 0 << QStringList() << "\"HW2.1\" -> \"HW9.9\"  (skipped)";
+    QTest::newRow("identity included") << QStringList { "--include-identity" } << ma2 << 0
+                                       << QStringList { "10:0x0200:1:1", "10:0x0702:1:1", "10:0x0820:5:1" }
+                                       << "3 settings written and verified";
+    QTest::newRow("another model refused") << QStringList() << ma9 << 3 << QStringList() << "nothing written";
+    QTest::newRow("another model forced")
+        << QStringList { "--force" } << ma9 << 0 << QStringList { "10:0x0200:1:1" }
+        << "\"MA-2\" -> \"MA-9\"  (skipped)";
+    QTest::newRow("another model forced, identity included")
+        << QStringList { "--force", "--include-identity" } << ma9 << 0
+        << QStringList { "10:0x0200:1:1", "10:0x0702:1:1", "10:0x0820:5:1", "10:0x0804:10:1" }
+        << "4 settings written and verified";
+}
+
+// Restoring one drive's file into another must not relabel it nor move it
+// to another baud rate unless asked for.
+void TestClampCtl::restoreIdentity()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<int>, fileModel);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, written);
+    QFETCH(QString, shown);
+    QVERIFY(sim->ok("put 0x0200 100"));
+    QVERIFY(sim->ok("put 0x0702 6"));
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+    QVERIFY(sim->ok("put 0x0820 0x4857 0x322E 0x3100 0 0"));
+    const QString path
+        = backupWith({ { "P", { 150 } },
+                       { "Hardware Version", { 0x4857, 0x392E, 0x3900, 0, 0 } },
+                       { "Product Model", fileModel + QList<int> { 0, 0, 0, 0, 0, 0, 0, 0 } } });
+    QVERIFY(!path.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    document.insert("Region 7", QJsonObject { { "Config Baud", QJsonArray { 0x0702, QJsonArray { 5 } } } });
+    file.resize(0);
+    file.write(QJsonDocument(document).toJson());
+    file.close();
+
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path } + args + tcp());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(shown.toUtf8()), (run.out + run.err).constData());
+    QCOMPARE(writes(), written);
+    if (!written.contains("10:0x0820:5:1"))
+        QCOMPARE(sim->get(0x0820, 2), (QList<int> { 0x4857, 0x322E }));
+    if (!written.contains("10:0x0804:10:1"))
+        QCOMPARE(sim->get(0x0804, 2), (QList<int> { 0x4D41, 0x2D32 }));
+    QVERIFY(sim->ok("put 0x0702 6"));
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+}
+
+void TestClampCtl::partialResultsSayPartial_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("closeAfter"); // requests the connection answers before it closes
+    QTest::addColumn<QString>("message");
+
+    // Model, region 2, the write of P, then the read-back fails.
+    QTest::newRow("restore") << QStringList { "restore", "{file}", "--only", "P" } << 3
+                             << "1 settings written, but the read-back failed, so they are not verified";
+    QTest::newRow("write") << QStringList { "write", "0x0200", "130" } << 1
+                           << "written, but the read-back failed, so it is not verified";
+}
+
+void TestClampCtl::partialResultsSayPartial()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, closeAfter);
+    QFETCH(QString, message);
+    QVERIFY(sim->ok("put 0x0200 100"));
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+    const QString path = backupWith({ { "P", { 140 } } });
+    QVERIFY(!path.isEmpty());
+    args.replaceInStrings("{file}", path);
+
+    QVERIFY(sim->ok(QStringLiteral("fault close-after %1").arg(closeAfter)));
+    const ClampCtlRun words = ClampCtlRun::start(args + tcp());
+    QVERIFY(sim->ok("fault none"));
+    QVERIFY(sim->ok("put 0x0200 100"));
+    QVERIFY(sim->ok(QStringLiteral("fault close-after %1").arg(closeAfter)));
+    const ClampCtlRun json = ClampCtlRun::start(args + tcp() + QStringList { "--json" });
+    QVERIFY(sim->ok("fault none"));
+
+    QCOMPARE(words.exitCode, 6);
+    QVERIFY2(words.err.contains(message.toUtf8()), words.err.constData());
+    QCOMPARE(json.exitCode, 6);
+    const QJsonObject unit = json.json().value("units").toArray().first().toObject();
+    QCOMPARE(unit.value("verified").toBool(true), false);
+    QVERIFY(unit.value("error").toString().contains(message));
+    QCOMPARE(sim->get(0x0200).first(), args.first() == "write" ? 130 : 140);
+}
+
+void TestClampCtl::checkExitCode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("differ");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("check, same") << QStringList { "check" } << false << 0;
+    QTest::newRow("check, differs") << QStringList { "check" } << true << 1;
+    QTest::newRow("dry run, differs") << QStringList { "restore", "--dry-run" } << true << 0;
+    QTest::newRow("dry run with exit code, same")
+        << QStringList { "restore", "--dry-run", "--exit-code" } << false << 0;
+    QTest::newRow("dry run with exit code, differs")
+        << QStringList { "restore", "--dry-run", "--exit-code" } << true << 1;
+    QTest::newRow("exit code without dry run") << QStringList { "restore", "--exit-code" } << true << 2;
+}
+
+void TestClampCtl::checkExitCode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, differ);
+    QFETCH(int, exitCode);
+    QVERIFY(sim->ok("put 0x0200 100"));
+    const QString path = backupWith({});
+    QVERIFY(!path.isEmpty());
+    if (differ)
+        QVERIFY(sim->ok("put 0x0200 101"));
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun run = ClampCtlRun::start(args + QStringList { path } + tcp());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(writes().isEmpty());
+    if (exitCode == 1)
+        QVERIFY2(run.err.contains("unit 1 differs from the file in 1 setting(s)"), run.err.constData());
+}
+
+void TestClampCtl::standardInputAndOutput()
+{
+    QVERIFY(sim->ok("put 0x0200 123"));
+    const QString path = dir.filePath("stdout-twin.cfg");
+    QCOMPARE(ClampCtlRun::start(QStringList { "backup", path, "--regions", "2,4" } + tcp()).exitCode, 0);
+    const ClampCtlRun out = ClampCtlRun::start(QStringList { "backup", "-", "--regions", "2,4" } + tcp());
+    QCOMPARE(out.exitCode, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(out.out, file.readAll());
+    QVERIFY(out.err.contains("written to standard output"));
+
+    QByteArray changed = out.out;
+    changed.replace("                123\n", "                111\n");
+    QVERIFY(changed != out.out);
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun in = ClampCtlRun::start(QStringList { "restore", "-" } + tcp(), 30000, changed);
+    QCOMPARE(in.exitCode, 0);
+    QCOMPARE(writes(), (QStringList { "10:0x0200:1:1" }));
+    QCOMPARE(sim->get(0x0200).first(), 111);
+
+    const ClampCtlRun several = ClampCtlRun::start(QStringList { "backup", "-", "--units", "1,3" } + tcp());
+    QCOMPARE(several.exitCode, 2);
+    QVERIFY(several.out.isEmpty());
+}
+
+void TestClampCtl::hostNames_data()
+{
+    QTest::addColumn<QStringList>("link");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("tcp to localhost") << QStringList { "--tcp", "localhost:{tcp}" } << 0 << "";
+    QTest::newRow("gateway at localhost") << QStringList { "--rtu-tcp", "localhost:{gw}" } << 0 << "";
+    QTest::newRow("a name that does not resolve") << QStringList { "--tcp", "no-such-host.invalid:{tcp}" }
+                                                  << 1 << "cannot find the host no-such-host.invalid: ";
+}
+
+void TestClampCtl::hostNames()
+{
+    QFETCH(QStringList, link);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const ClampCtlRun run = ClampCtlRun::start(expand(QStringList { "read", "0x0200" } + link));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+}
+
+void TestClampCtl::driveTextsEscaped()
+{
+    // A model text of ESC [ 2 J (clear screen) and a carriage return.
+    QVERIFY(sim->ok("put 0x0804 0x1B5B 0x324A 0x0D41 0 0 0 0 0 0 0"));
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "info" } + tcp());
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("model:                 \\x1b[2J\\x0dA\n"), run.out.constData());
+    QVERIFY(!run.out.contains('\x1b') && !run.out.contains('\r'));
+}
+
+void TestClampCtl::version()
+{
+    const ClampCtlRun run = ClampCtlRun::start({ "--version" });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("clampctl 1."), run.out.constData());
+    QVERIFY(run.out.contains("\nQt 5."));
+    QVERIFY(run.out.contains("\nlibmodbus 3."));
 }
 
 void TestClampCtl::flashDeliversTheImage()
@@ -532,8 +781,14 @@ void TestClampCtl::helpPerCommand_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("option");
-    for (const char *command : { "scan", "info", "status", "read", "write", "backup", "restore" })
+    for (const char *command : { "scan", "info", "status", "read", "write", "backup", "restore", "check" })
         QTest::newRow(command) << command << "--units";
+    QTest::newRow("restore identity") << "restore"
+                                      << "--include-identity";
+    QTest::newRow("restore exit code") << "restore"
+                                       << "--exit-code";
+    QTest::newRow("ports") << "ports"
+                           << "by-id";
     QTest::newRow("scan bauds") << "scan"
                                 << "--bauds";
     QTest::newRow("write raw") << "write"

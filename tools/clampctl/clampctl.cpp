@@ -10,8 +10,10 @@
 #include "exitcodes.h"
 #include "filesenderthread.h"
 #include "firmwareflash.h"
+#include "interrupt.h"
 #include "linescanner.h"
 #include "parametercheck.h"
+#include "portlist.h"
 #include "registermap.h"
 
 #include <QElapsedTimer>
@@ -20,21 +22,50 @@
 #include <QJsonDocument>
 
 #include <iterator>
+#include <modbus/modbus.h>
 
 namespace {
 
-const char exitCodeHelp[] = "Exit status:\n"
-                            "  0  done\n"
-                            "  1  a drive did not answer, refused a request or answered garbled,\n"
-                            "     or the link could not be opened (with --units: any unit)\n"
-                            "  2  the command line is wrong\n"
-                            "  3  a value is out of range or not writable; nothing was written\n"
-                            "  4  a file cannot be read, parsed or written\n"
-                            "  5  written, but the read-back differs\n";
+const char exitCodeHelp[]
+    = "Exit status:\n"
+      "  0    done\n"
+      "  1    a drive did not answer, refused a request or answered garbled, or the\n"
+      "       link could not be opened; check, restore --dry-run --exit-code: the\n"
+      "       drive differs from the file\n"
+      "  2    the command line is wrong\n"
+      "  3    refused before anything was written: a value out of range or not\n"
+      "       writable, or a file made for another model\n"
+      "  4    a file cannot be read, parsed or written, or the output cannot be written\n"
+      "  5    written, but the read-back differs\n"
+      "  6    written, but the read-back failed: not verified\n"
+      "  11-16  with --units, some units done and others not: 10 + the highest status\n"
+      "       of the others (no unit done: that status itself)\n"
+      "  130  interrupted (Ctrl-C; 143 on SIGTERM): the request in flight was finished,\n"
+      "       nothing after it written, each unit's result printed\n";
 
 QString hex(int value)
 {
     return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+// Every JSON document clampctl prints starts with these; "schema" changes only
+// when a member changes meaning or goes away.
+QJsonObject jsonHead(const QString &command, int exitCode)
+{
+    return QJsonObject { { QStringLiteral("schema"), 1 },
+                         { QStringLiteral("command"), command },
+                         { QStringLiteral("exitCode"), exitCode } };
+}
+
+QString versionText()
+{
+    return QStringLiteral("clampctl %1\nQt %2 (built with %3)\nlibmodbus %4.%5.%6 (built with %7)")
+        .arg(QStringLiteral(CLAMPCTL_VERSION), QString::fromLatin1(qVersion()),
+             QStringLiteral(QT_VERSION_STR))
+        .arg(libmodbus_version_major)
+        .arg(libmodbus_version_minor)
+        .arg(libmodbus_version_micro)
+        .arg(QStringLiteral(LIBMODBUS_VERSION_STRING));
 }
 
 } // namespace
@@ -92,25 +123,60 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "(indented JSON: per region, per setting, register address and raw words),\n"
                          "so files from either are interchangeable. --regions picks regions from\n"
                          "1,2,3,4,5,8 (all by default). With --units, \"%u\" in FILE becomes the unit\n"
-                         "id; without it \"-unitN\" goes before the extension.\n\n"
+                         "id; without it \"-unitN\" goes before the extension. The file is written\n"
+                         "beside the old one and renamed over it only when whole: a full disk or a\n"
+                         "kill leaves the old file as it was. FILE \"-\" writes to standard output\n"
+                         "(one unit, no --json); the other lines then go to standard error.\n\n"
                          "Examples:\n"
                          "  clampctl backup line3.cfg --tcp 192.168.1.20\n"
                          "  clampctl backup pid.cfg --regions 2 --rtu /dev/ttyUSB0 --unit 3\n"
-                         "  clampctl backup rack/unit%u.cfg --rtu /dev/ttyUSB0 --units 1-8\n"),
+                         "  clampctl backup rack/unit%u.cfg --rtu /dev/ttyUSB0 --units 1-8\n"
+                         "  clampctl backup - --tcp 192.168.1.20 | ssh archive 'cat > line3.cfg'\n"),
           1, 1 },
         { QStringLiteral("restore"), QStringLiteral("FILE"),
           QStringLiteral("put a configuration file into the drive, writing only what differs"),
           QStringLiteral("Reads the drive, shows each setting that differs from FILE (drive value and\n"
                          "file value, in units), writes only those, reads them back and verifies.\n"
-                         "A setting the parameter table says is out of range or not writable is\n"
-                         "refused with its key before anything is written (exit status 3).\n"
-                         "--dry-run shows the difference and writes nothing; --only KEY (repeatable)\n"
-                         "restores just those settings. With --units the same file goes into each unit.\n\n"
+                         "The whole file is checked first and refused (exit status 4) when a key is\n"
+                         "not a setting of the drive, appears twice, or does not have its own\n"
+                         "address and number of words. A setting the parameter table says is out\n"
+                         "of range or not writable is refused with its key before anything is\n"
+                         "written (exit status 3), and so is a file made for another model (its\n"
+                         "\"Product Model\" differs from the drive's) unless --force.\n"
+                         "The identity texts (Product Model, Hardware Version) and the unit id and\n"
+                         "baud rate are shown but not written unless --include-identity.\n"
+                         "--dry-run shows the difference and writes nothing; with --exit-code it\n"
+                         "exits 1 when the drive differs (the same as clampctl check FILE).\n"
+                         "--only KEY (repeatable) restores just those settings. With --units the\n"
+                         "same file goes into each unit, and each unit's result is printed as soon\n"
+                         "as it ends. Ctrl-C finishes the setting being written and stops.\n"
+                         "FILE \"-\" reads standard input.\n\n"
                          "Examples:\n"
                          "  clampctl restore line3.cfg --dry-run --tcp 192.168.1.20\n"
                          "  clampctl restore line3.cfg --rtu /dev/ttyUSB0 --units 1-50\n"
-                         "  clampctl restore line3.cfg --only P --only I --only D --tcp 192.168.1.20\n"),
+                         "  clampctl restore line3.cfg --only P --only I --only D --tcp 192.168.1.20\n"
+                         "  clampctl restore other-model.cfg --force --include-identity --tcp drive7\n"),
           1, 1 },
+        { QStringLiteral("check"), QStringLiteral("FILE"),
+          QStringLiteral("exit 1 when the drive differs from a configuration file"),
+          QStringLiteral("The shipping check of a production line: restore FILE --dry-run\n"
+                         "--exit-code. Reads the drive, shows each setting that differs from FILE\n"
+                         "and writes nothing; exits 0 when the drive holds the file, 1 when it\n"
+                         "differs (or does not answer: the message says which). Identity texts and\n"
+                         "the unit id and baud rate count only with --include-identity.\n\n"
+                         "Examples:\n"
+                         "  clampctl check line3.cfg --tcp 192.168.1.20 && echo ship it\n"
+                         "  clampctl check line3.cfg --rtu /dev/ttyUSB0 --units 1-8 --json\n"),
+          1, 1 },
+        { QStringLiteral("ports"), QString(),
+          QStringLiteral("the serial ports, with their by-id names and adapters"),
+          QStringLiteral("Lists each serial port with its /dev/serial/by-id name (stable across\n"
+                         "re-plugging: use it for --rtu), the adapter's maker, USB vendor and\n"
+                         "product id and serial number.\n\n"
+                         "Examples:\n"
+                         "  clampctl ports\n"
+                         "  clampctl ports --json\n"),
+          0, 0 },
         { QStringLiteral("flash"), QStringLiteral("FIRMWARE"),
           QStringLiteral("send a firmware image to the drive's boot loader on a serial line"),
           QStringLiteral("Shows the image's size and MD5 first, then polls the boot loader on --rtu\n"
@@ -137,7 +203,7 @@ QString ClampCtl::generalHelp()
         text += QStringLiteral("  %1 %2\n").arg(command.name, -8).arg(command.summary);
     text += QStringLiteral(
         "\nConnection (one of):\n"
-        "  --tcp HOST[:PORT]       Modbus TCP (port 502 unless given)\n"
+        "  --tcp HOST[:PORT]       Modbus TCP (port 502 unless given); HOST an address or a name\n"
         "  --rtu-tcp HOST[:PORT]   RTU frames through a serial-to-Ethernet gateway\n"
         "  --rtu DEVICE            Modbus RTU on a serial device, with --baud N (115200),\n"
         "                          --parity N|E|O, --data-bits, --stop-bits\n"
@@ -145,8 +211,9 @@ QString ClampCtl::generalHelp()
         "  --units LIST            the same action on each unit in turn (1-8 or 1,3,5), then a summary;\n"
         "                          --stop-on-error ends at the first unit that fails\n"
         "  --timeout MS            response timeout (RTU 1000, TCP 3000)\n"
-        "  --json                  machine-readable output\n"
-        "  --verbose               show the libraries' own diagnostics\n\n"
+        "  --json                  machine-readable output (one JSON document, \"schema\": 1)\n"
+        "  --verbose               show the libraries' own diagnostics\n"
+        "  --version               clampctl's version and those of Qt and libmodbus\n\n"
         "clampctl COMMAND --help shows the command's options and examples.\n\n");
     text += QLatin1String(exitCodeHelp);
     return text;
@@ -185,9 +252,17 @@ void ClampCtl::addOptions(const QString &command)
     if (command == QLatin1String("restore")) {
         m_parser.addOption(
             { QStringLiteral("dry-run"), QStringLiteral("Show the difference, write nothing.") });
-        m_parser.addOption({ QStringLiteral("only"),
-                             QStringLiteral("Restore only the setting KEY (repeatable)."),
+        m_parser.addOption(
+            { QStringLiteral("exit-code"),
+              QStringLiteral("With --dry-run: exit 1 when the drive differs from the file.") });
+    }
+    if (command == QLatin1String("restore") || command == QLatin1String("check")) {
+        m_parser.addOption({ QStringLiteral("only"), QStringLiteral("Only the setting KEY (repeatable)."),
                              QStringLiteral("key") });
+        m_parser.addOption({ QStringLiteral("include-identity"),
+                             QStringLiteral("Also the model, hardware version, unit id and baud rate.") });
+        m_parser.addOption(
+            { QStringLiteral("force"), QStringLiteral("Restore a file made for another model.") });
     }
     if (command == QLatin1String("write"))
         m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
@@ -302,9 +377,27 @@ bool ClampCtl::readUnitOptions(QString &why)
 int ClampCtl::run(const QStringList &arguments)
 {
     const QStringList rest = arguments.mid(1);
+    m_console = std::make_unique<Console>(rest.contains(QStringLiteral("--verbose")));
+    const int status = runCommand(arguments);
+    QString why;
+    if (m_console->finishOutput(why)) {
+        m_console.reset();
+        return status;
+    }
+    // Results nobody received are no results: a script must not take them for done.
+    m_console->err(QStringLiteral("clampctl: cannot write the output: %1").arg(why));
+    m_console.reset();
+    return status == ExitCode::Ok ? ExitCode::FileError : status;
+}
+
+int ClampCtl::runCommand(const QStringList &arguments)
+{
+    const QStringList rest = arguments.mid(1);
     m_command = rest.isEmpty() ? QString() : rest.first();
-    const bool verbose = rest.contains(QStringLiteral("--verbose"));
-    m_console = std::make_unique<Console>(verbose);
+    if (m_command == QLatin1String("--version")) {
+        m_console->out(versionText());
+        return ExitCode::Ok;
+    }
     if (m_command.isEmpty() || m_command == QLatin1String("--help") || m_command == QLatin1String("-h")
         || m_command == QLatin1String("help")) {
         m_console->out(generalHelp().trimmed());
@@ -329,6 +422,8 @@ int ClampCtl::run(const QStringList &arguments)
     }
     m_json = m_parser.isSet(QStringLiteral("json"));
     m_args = m_parser.positionalArguments();
+    if (m_command == QLatin1String("ports"))
+        return runPorts();
     if (m_args.size() < command->minArgs || (command->maxArgs >= 0 && m_args.size() > command->maxArgs))
         return usage(QStringLiteral("%1 takes %2")
                          .arg(m_command,
@@ -355,7 +450,7 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         return DriveOps::info;
     if (m_command == QLatin1String("status"))
         return DriveOps::status;
-    if (m_command == QLatin1String("restore"))
+    if (m_command == QLatin1String("restore") || m_command == QLatin1String("check"))
         return restoreAction(why, status);
     if (m_command == QLatin1String("backup")) {
         QList<int> regions = exportableRegions();
@@ -364,6 +459,13 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
             return nullptr;
         const QString path = m_args.first();
         const bool several = m_units.size() > 1;
+        if (path == QLatin1String("-")) {
+            if (several || m_json) {
+                why = QStringLiteral("backup to standard output (\"-\") takes one unit and no --json");
+                return nullptr;
+            }
+            m_statusToStderr = true;
+        }
         return [regions, path, several](DriveLink &link, int unit) {
             return ConfigBackup::run(link, unit, regions, ConfigBackup::pathForUnit(path, unit, several));
         };
@@ -423,7 +525,15 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why
     auto restore = std::make_shared<ConfigRestore>(entries);
     if (!restore->keepOnly(m_parser.values(QStringLiteral("only")), why))
         return nullptr;
-    const bool dryRun = m_parser.isSet(QStringLiteral("dry-run"));
+    const bool check = m_command == QLatin1String("check");
+    const bool dryRun = check || m_parser.isSet(QStringLiteral("dry-run"));
+    if (!check && m_parser.isSet(QStringLiteral("exit-code")) && !dryRun) {
+        why = QStringLiteral("--exit-code goes with --dry-run");
+        return nullptr;
+    }
+    restore->setDifferIsFailure(check || m_parser.isSet(QStringLiteral("exit-code")));
+    restore->setIncludeIdentity(m_parser.isSet(QStringLiteral("include-identity")));
+    restore->setForce(m_parser.isSet(QStringLiteral("force")));
     const auto detail = m_json ? ConfigRestore::Detail::Json : ConfigRestore::Detail::Lines;
     return [restore, dryRun, detail](DriveLink &link, int unit) {
         return restore->run(link, unit, dryRun, detail);
@@ -432,23 +542,29 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why
 
 int ClampCtl::forEachUnit(const std::function<UnitResult(DriveLink &, int)> &action)
 {
+    Interrupt::install();
     DriveLink link(m_link);
     const bool stopOnError = m_parser.isSet(QStringLiteral("stop-on-error"));
-    int status = ExitCode::Ok;
+    const auto say = [this](const QString &line) {
+        if (m_statusToStderr)
+            m_console->err(line);
+        else
+            m_console->out(line);
+    };
     QJsonArray unitsJson;
     QStringList summary;
-    int failed = 0;
+    int done = 0;
+    int highest = ExitCode::Ok;
     for (int i = 0; i < m_units.size(); ++i) {
         const int unit = m_units.at(i);
         QElapsedTimer clock;
         clock.start();
         const UnitResult result = action(link, unit);
         const qint64 ms = clock.elapsed();
-        if (!result.ok()) {
-            ++failed;
-            if (status == ExitCode::Ok)
-                status = result.exitCode;
-        }
+        if (result.ok())
+            ++done;
+        else
+            highest = std::max(highest, result.exitCode);
         QJsonObject entry = result.data;
         entry.insert(QStringLiteral("unit"), unit);
         entry.insert(QStringLiteral("ok"), result.ok());
@@ -457,42 +573,105 @@ int ClampCtl::forEachUnit(const std::function<UnitResult(DriveLink &, int)> &act
         if (!result.ok())
             entry.insert(QStringLiteral("error"), result.error);
         unitsJson.append(entry);
+        const QString outcome = QStringLiteral("%1  %2  %3 ms")
+                                    .arg(unit, 4)
+                                    .arg(result.ok() ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
+                                    .arg(ms, 6)
+            + (result.ok() ? QString() : QStringLiteral("  ") + result.error);
+        summary << outcome;
         if (!m_json) {
             if (m_unitList || !result.lines.isEmpty())
-                m_console->out(QStringLiteral("unit %1 %2").arg(unit).arg(m_link.where()));
+                say(QStringLiteral("unit %1 %2").arg(unit).arg(m_link.where()));
             for (const QString &line : result.lines)
-                m_console->out(line);
+                say(line);
             if (!result.ok())
                 m_console->err(QStringLiteral("clampctl: %1").arg(result.error));
+            // Printed (and flushed) as the unit ends: a run cut short still
+            // leaves the record of every unit it finished.
+            if (m_unitList)
+                say(QStringLiteral("  result: ") + outcome.trimmed());
         }
-        summary << QStringLiteral("%1  %2  %3 ms")
-                       .arg(unit, 4)
-                       .arg(result.ok() ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
-                       .arg(ms, 6)
-                + (result.ok() ? QString() : QStringLiteral("  ") + result.error);
-        if (!result.ok() && stopOnError && i + 1 < m_units.size()) {
+        const int signal = Interrupt::requested();
+        const bool stopped = signal || (!result.ok() && stopOnError);
+        if (stopped && i + 1 < m_units.size()) {
+            const QString reason = signal ? QStringLiteral("interrupted") : QStringLiteral("stop-on-error");
             for (int skipped : m_units.mid(i + 1)) {
-                summary << QStringLiteral("%1  skipped").arg(skipped, 4);
+                summary << QStringLiteral("%1  not run (%2)").arg(skipped, 4).arg(reason);
                 unitsJson.append(QJsonObject { { QStringLiteral("unit"), skipped },
                                                { QStringLiteral("ok"), false },
-                                               { QStringLiteral("skipped"), true } });
+                                               { QStringLiteral("skipped"), true },
+                                               { QStringLiteral("reason"), reason } });
             }
             break;
         }
     }
+    int status = highest;
+    if (const int signal = Interrupt::requested())
+        status = 128 + signal;
+    else if (highest != ExitCode::Ok && done > 0)
+        status = ExitCode::PartlyDone + highest;
     if (m_json) {
-        const QJsonObject document { { QStringLiteral("command"), m_command },
-                                     { QStringLiteral("exitCode"), status },
-                                     { QStringLiteral("units"), unitsJson } };
+        QJsonObject document = jsonHead(m_command, status);
+        document.insert(QStringLiteral("units"), unitsJson);
+        document.insert(QStringLiteral("done"), done);
+        if (Interrupt::requested())
+            document.insert(QStringLiteral("interrupted"), true);
         m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
     } else if (m_unitList) {
-        m_console->out(QStringLiteral("\nunit  result    time"));
+        say(QStringLiteral("\nunit  result    time"));
         for (const QString &line : summary)
-            m_console->out(line);
-        m_console->out(
-            QStringLiteral("%1 of %2 units done").arg(m_units.size() - failed).arg(m_units.size()));
+            say(line);
+        say(QStringLiteral("%1 of %2 units done%3")
+                .arg(done)
+                .arg(m_units.size())
+                .arg(Interrupt::requested() ? QStringLiteral(" (interrupted)") : QString()));
     }
     return status;
+}
+
+int ClampCtl::runPorts()
+{
+    const QList<SerialPortEntry> ports = PortList::ports();
+    if (m_json) {
+        QJsonArray list;
+        for (const SerialPortEntry &port : ports) {
+            QJsonObject entry { { QStringLiteral("device"), port.device },
+                                { QStringLiteral("byId"), port.byId },
+                                { QStringLiteral("description"), port.description },
+                                { QStringLiteral("manufacturer"), port.manufacturer },
+                                { QStringLiteral("serialNumber"), port.serialNumber } };
+            if (port.vendorId >= 0)
+                entry.insert(QStringLiteral("vendorId"), hex(port.vendorId));
+            if (port.productId >= 0)
+                entry.insert(QStringLiteral("productId"), hex(port.productId));
+            list.append(entry);
+        }
+        QJsonObject document = jsonHead(m_command, ExitCode::Ok);
+        document.insert(QStringLiteral("ports"), list);
+        m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+        return ExitCode::Ok;
+    }
+    if (ports.isEmpty()) {
+        m_console->out(
+            QStringLiteral("no serial ports found (a pseudo-terminal is not listed: give its path)"));
+        return ExitCode::Ok;
+    }
+    for (const SerialPortEntry &port : ports) {
+        m_console->out(port.device);
+        if (!port.byId.isEmpty())
+            m_console->out(QStringLiteral("  by id:          %1").arg(Console::safe(port.byId)));
+        if (!port.description.isEmpty())
+            m_console->out(QStringLiteral("  adapter:        %1").arg(Console::safe(port.description)));
+        if (!port.manufacturer.isEmpty())
+            m_console->out(QStringLiteral("  maker:          %1").arg(Console::safe(port.manufacturer)));
+        if (port.vendorId >= 0)
+            m_console->out(QStringLiteral("  USB id:         %1:%2")
+                               .arg(port.vendorId, 4, 16, QLatin1Char('0'))
+                               .arg(port.productId, 4, 16, QLatin1Char('0')));
+        if (!port.serialNumber.isEmpty())
+            m_console->out(QStringLiteral("  serial number:  %1").arg(Console::safe(port.serialNumber)));
+    }
+    return ExitCode::Ok;
 }
 
 int ClampCtl::runScan()
@@ -543,13 +722,12 @@ int ClampCtl::runScan()
             QJsonObject { { QStringLiteral("unit"), note.unit }, { QStringLiteral("note"), note.why } });
     const int status = complete ? ExitCode::Ok : ExitCode::DriveFailed;
     if (m_json) {
-        QJsonObject document { { QStringLiteral("command"), m_command },
-                               { QStringLiteral("exitCode"), status },
-                               { QStringLiteral("found"), found },
-                               { QStringLiteral("skipped"), skipped },
-                               { QStringLiteral("asked"), scanner.asked() },
-                               { QStringLiteral("sweepMs"), scanner.elapsedMs() },
-                               { QStringLiteral("probeTimeoutMs"), probeTimeoutMs } };
+        QJsonObject document = jsonHead(m_command, status);
+        document.insert(QStringLiteral("found"), found);
+        document.insert(QStringLiteral("skipped"), skipped);
+        document.insert(QStringLiteral("asked"), scanner.asked());
+        document.insert(QStringLiteral("sweepMs"), scanner.elapsedMs());
+        document.insert(QStringLiteral("probeTimeoutMs"), probeTimeoutMs);
         if (!complete)
             document.insert(QStringLiteral("error"), scanner.error());
         m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
@@ -558,13 +736,14 @@ int ClampCtl::runScan()
             m_console->out(QStringLiteral(
                 "unit  baud    model                 product id                        driver  hardware"));
         for (const LineScanner::Found &hit : scanner.found()) {
-            m_console->out(QStringLiteral("%1  %2  %3 %4  %5  %6")
-                               .arg(hit.unit, 4)
-                               .arg(hit.baud ? QString::number(hit.baud) : hit.endpoint, -6)
-                               .arg(hit.identity.value(QStringLiteral("model")).toString(), -21)
-                               .arg(hit.identity.value(QStringLiteral("productId")).toString(), -32)
-                               .arg(hit.identity.value(QStringLiteral("driverVersion")).toString(), -6)
-                               .arg(hit.identity.value(QStringLiteral("hardwareVersion")).toString()));
+            m_console->out(
+                QStringLiteral("%1  %2  %3 %4  %5  %6")
+                    .arg(hit.unit, 4)
+                    .arg(hit.baud ? QString::number(hit.baud) : hit.endpoint, -6)
+                    .arg(Console::safe(hit.identity.value(QStringLiteral("model")).toString()), -21)
+                    .arg(Console::safe(hit.identity.value(QStringLiteral("productId")).toString()), -32)
+                    .arg(Console::safe(hit.identity.value(QStringLiteral("driverVersion")).toString()), -6)
+                    .arg(Console::safe(hit.identity.value(QStringLiteral("hardwareVersion")).toString())));
         }
         for (const LineScanner::Note &note : scanner.notes())
             m_console->out(QStringLiteral("unit %1 skipped: %2").arg(note.unit).arg(note.why));
@@ -619,15 +798,13 @@ int ClampCtl::runFlash()
     m_console->endProgress();
     const int status = sent ? ExitCode::Ok : ExitCode::DriveFailed;
     if (m_json) {
-        QJsonObject document { { QStringLiteral("command"), m_command },
-                               { QStringLiteral("exitCode"), status },
-                               { QStringLiteral("file"), path },
-                               { QStringLiteral("bytes"), image.size() },
-                               { QStringLiteral("md5"), md5 },
-                               { QStringLiteral("blocks"),
-                                 (image.size() + FileSenderThread::BlockSize - 1)
-                                     / FileSenderThread::BlockSize },
-                               { QStringLiteral("timeMs"), clock.elapsed() } };
+        QJsonObject document = jsonHead(m_command, status);
+        document.insert(QStringLiteral("file"), path);
+        document.insert(QStringLiteral("bytes"), image.size());
+        document.insert(QStringLiteral("md5"), md5);
+        document.insert(QStringLiteral("blocks"),
+                        (image.size() + FileSenderThread::BlockSize - 1) / FileSenderThread::BlockSize);
+        document.insert(QStringLiteral("timeMs"), clock.elapsed());
         if (!sent)
             document.insert(QStringLiteral("error"), why);
         m_console->out(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());

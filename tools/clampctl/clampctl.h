@@ -42,7 +42,9 @@ private:
     bool readLinkOptions(QString &why);
     bool readUnitOptions(QString &why);
 
+    int runCommand(const QStringList &arguments);
     int runScan();
+    int runPorts();
     int runFlash();
     // Runs action on each unit in turn with the summary table of a list.
     int forEachUnit(const std::function<UnitResult(DriveLink &, int)> &action);
@@ -61,4 +63,5 @@ private:
     QList<int> m_units;
     bool m_unitList = false;
     bool m_json = false;
+    bool m_statusToStderr = false; // standard output carries a file
 };

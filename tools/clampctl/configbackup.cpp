@@ -6,8 +6,12 @@
 #include "driveops.h"
 #include "registermap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace ConfigBackup {
 
@@ -55,6 +59,21 @@ QString pathForUnit(const QString &path, int unit, bool severalUnits)
     return QStringLiteral("%1-unit%2%3").arg(base).arg(unit).arg(suffix);
 }
 
+bool writeToStdout(const QByteArray &contents, QString &why)
+{
+    std::fflush(stdout);
+    QFile out;
+    bool ok = out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; ok && done < contents.size();) {
+        const qint64 written = out.write(contents.constData() + done, contents.size() - done);
+        ok = written > 0;
+        done += written;
+    }
+    if (!ok)
+        why = out.errorString();
+    return ok;
+}
+
 UnitResult run(DriveLink &link, int unit, const QList<int> &regions, const QString &path)
 {
     AXOProtocol protocol;
@@ -66,8 +85,12 @@ UnitResult run(DriveLink &link, int unit, const QList<int> &regions, const QStri
     }
     const ConfigExport exported = buildConfigExport(regions, protocol);
     QString why;
-    if (!writeConfigFile(exported.document, path, &why))
-        return UnitResult::failure(ExitCode::FileError, QStringLiteral("%1: %2").arg(path, why));
+    const bool toStdout = path == QLatin1String("-");
+    if (!(toStdout ? writeToStdout(configFileContents(exported.document), why)
+                   : writeConfigFile(exported.document, path, &why)))
+        return UnitResult::failure(
+            ExitCode::FileError,
+            QStringLiteral("%1: %2").arg(toStdout ? QStringLiteral("standard output") : path, why));
     UnitResult result;
     int settings = 0;
     for (const ConfigRegionExport &region : exported.regions)
@@ -77,7 +100,7 @@ UnitResult run(DriveLink &link, int unit, const QList<int> &regions, const QStri
     result.lines << QStringLiteral("  %1 settings of %2 region(s) written to %3")
                         .arg(settings)
                         .arg(exported.regions.size())
-                        .arg(path);
+                        .arg(toStdout ? QStringLiteral("standard output") : path);
     return result;
 }
 

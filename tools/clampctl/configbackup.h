@@ -22,6 +22,10 @@ bool parseRegions(const QString &text, QList<int> &regions, QString &why);
 // unit id; without it, "-unitN" goes before the extension.
 QString pathForUnit(const QString &path, int unit, bool severalUnits);
 
+// Writes the bytes to standard output; false with the system's reason.
+bool writeToStdout(const QByteArray &contents, QString &why);
+
+// Path "-" writes to standard output.
 UnitResult run(DriveLink &link, int unit, const QList<int> &regions, const QString &path);
 
 } // namespace ConfigBackup

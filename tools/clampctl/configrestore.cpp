@@ -1,7 +1,10 @@
 #include "configrestore.h"
 
+#include "console.h"
 #include "drivelink.h"
+#include "interrupt.h"
 #include "parametercheck.h"
+#include "parametertable.h"
 #include "registermap.h"
 
 #include <QHash>
@@ -26,6 +29,16 @@ QVector<quint16> wordsAt(const QHash<int, quint16> &image, const ConfigFileEntry
     return words;
 }
 
+// Two characters per word, the first in the high byte; the text ends at the first zero byte.
+QString textOf(const QVector<quint16> &words)
+{
+    QByteArray bytes;
+    for (quint16 word : words)
+        bytes.append(char(word >> 8)).append(char(word & 0xFF));
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
 QVariantList toVariant(const QVector<quint16> &words)
 {
     QVariantList list;
@@ -39,6 +52,16 @@ QVariantList toVariant(const QVector<quint16> &words)
 ConfigRestore::ConfigRestore(QList<ConfigFileEntry> entries)
     : m_entries(std::move(entries))
 {
+    for (const ConfigFileEntry &entry : qAsConst(m_entries)) {
+        if (entry.address == RegisterMap::ProductModel)
+            m_fileModel = textOf(entry.words);
+    }
+}
+
+bool ConfigRestore::isIdentity(const ConfigFileEntry &entry)
+{
+    const Parameters::Parameter *p = Parameters::byAddress(Parameters::Address(entry.address));
+    return p && (p->group == Parameters::Group::Identity || p->group == Parameters::Group::ModbusConfig);
 }
 
 bool ConfigRestore::keepOnly(const QStringList &keys, QString &why)
@@ -75,13 +98,15 @@ QStringList refusalsOf(const ConfigFileEntry &entry)
 
 QString ConfigRestore::shown(const ConfigFileEntry &entry, const QVector<quint16> &words)
 {
+    const Parameters::Parameter *p = Parameters::byAddress(Parameters::Address(entry.address));
+    if (p && p->encoding == Parameters::Encoding::Text)
+        return QLatin1Char('"') + Console::safe(textOf(words)) + QLatin1Char('"');
     if (words.size() == 2)
         return QString::number(qint32((quint32(words[0]) << 16) | words[1]));
     QStringList values;
     for (quint16 word : words)
         values << QString::number(word);
     return values.join(QLatin1Char(' '));
-    Q_UNUSED(entry)
 }
 
 QList<ConfigRestore::Block> ConfigRestore::blocksFor(const QList<ConfigFileEntry> &entries) const
@@ -136,26 +161,55 @@ bool ConfigRestore::differences(DriveLink &link, int unit, QList<Change> &change
 
 UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun, Detail detail) const
 {
+    if (!m_fileModel.isEmpty() && !m_force) {
+        QVector<quint16> words;
+        if (!link.read(unit, RegisterMap::ProductModel, RegisterMap::ProductModelWords, words))
+            return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
+        const QString driveModel = textOf(words);
+        if (driveModel != m_fileModel) {
+            UnitResult refused = UnitResult::failure(
+                ExitCode::Refused,
+                QStringLiteral("the file is for model \"%1\", unit %2 is \"%3\"; nothing "
+                               "written (--force restores it anyway)")
+                    .arg(Console::safe(m_fileModel))
+                    .arg(unit)
+                    .arg(Console::safe(driveModel)));
+            refused.data.insert(QStringLiteral("fileModel"), m_fileModel);
+            refused.data.insert(QStringLiteral("driveModel"), driveModel);
+            refused.data.insert(QStringLiteral("written"), 0);
+            return refused;
+        }
+    }
+
     QList<Change> changes;
     QString why;
     if (!differences(link, unit, changes, why))
         return UnitResult::failure(ExitCode::DriveFailed, why);
+    QList<ConfigFileEntry> toWrite;
+    int skipped = 0;
+    for (const Change &change : qAsConst(changes)) {
+        if (m_includeIdentity || !isIdentity(change.entry))
+            toWrite.append(change.entry);
+        else
+            ++skipped;
+    }
 
     UnitResult result;
     if (detail == Detail::Json) {
         QVariantList diff;
         for (const Change &change : changes) {
-            diff.append(
-                QVariantMap { { QStringLiteral("key"), change.entry.key },
-                              { QStringLiteral("address"), change.entry.address },
-                              { QStringLiteral("drive"), toVariant(change.drive) },
-                              { QStringLiteral("file"), toVariant(change.entry.words) },
-                              { QStringLiteral("driveShown"), shown(change.entry, change.drive) },
-                              { QStringLiteral("fileShown"), shown(change.entry, change.entry.words) } });
+            diff.append(QVariantMap {
+                { QStringLiteral("key"), change.entry.key },
+                { QStringLiteral("address"), change.entry.address },
+                { QStringLiteral("drive"), toVariant(change.drive) },
+                { QStringLiteral("file"), toVariant(change.entry.words) },
+                { QStringLiteral("driveShown"), shown(change.entry, change.drive) },
+                { QStringLiteral("fileShown"), shown(change.entry, change.entry.words) },
+                { QStringLiteral("skipped"), !m_includeIdentity && isIdentity(change.entry) } });
         }
         result.data.insert(QStringLiteral("differ"), QJsonArray::fromVariantList(diff));
     } else {
-        result.lines.reserve(int(changes.size()) + 2);
+        result.lines.reserve(int(changes.size()) + 3);
         result.lines << QStringLiteral("  %1 of %2 settings differ%3")
                             .arg(changes.size())
                             .arg(m_entries.size())
@@ -164,60 +218,95 @@ UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun, Detail det
         for (const Change &change : changes) {
             QString line = QStringLiteral("  ");
             line.reserve(72);
-            line += change.entry.key.leftJustified(24);
+            line += Console::safe(change.entry.key).leftJustified(24);
             line += QLatin1Char(' ');
             line += hex(change.entry.address);
             line += QLatin1String("  ");
             line += shown(change.entry, change.drive).rightJustified(12);
             line += QLatin1String(" -> ");
             line += shown(change.entry, change.entry.words);
+            if (!m_includeIdentity && isIdentity(change.entry))
+                line += QLatin1String("  (skipped)");
             result.lines.append(line);
         }
+        if (skipped)
+            result.lines << QStringLiteral("  %1 identity or communication setting(s) skipped; "
+                                           "--include-identity writes them")
+                                .arg(skipped);
     }
     result.data.insert(QStringLiteral("settings"), int(m_entries.size()));
-    if (dryRun || changes.isEmpty()) {
-        result.data.insert(QStringLiteral("written"), 0);
+    result.data.insert(QStringLiteral("skipped"), skipped);
+    result.data.insert(QStringLiteral("written"), 0);
+    if (dryRun) {
+        if (m_differIsFailure && !toWrite.isEmpty()) {
+            result.exitCode = ExitCode::Differs;
+            result.error = QStringLiteral("unit %1 differs from the file in %2 setting(s)")
+                               .arg(unit)
+                               .arg(toWrite.size());
+        }
         return result;
     }
+    if (toWrite.isEmpty())
+        return result;
 
     // Only what would be written is checked: a file holds read-only settings
     // too, and a drive may already hold a value the table would not accept.
     QStringList refused;
-    for (const Change &change : changes)
-        refused << refusalsOf(change.entry);
+    for (const ConfigFileEntry &entry : qAsConst(toWrite))
+        refused << refusalsOf(entry);
     if (!refused.isEmpty()) {
         result.exitCode = ExitCode::Refused;
         result.error = QStringLiteral("nothing written; the drive must not get:\n  %1")
                            .arg(refused.join(QStringLiteral("\n  ")));
-        result.data.insert(QStringLiteral("written"), 0);
         result.data.insert(QStringLiteral("refused"), QJsonArray::fromStringList(refused));
         return result;
     }
 
     QList<ConfigFileEntry> written;
-    for (const Change &change : changes) {
-        if (!link.write(unit, change.entry.address, change.entry.words)) {
-            result.exitCode = ExitCode::DriveFailed;
-            result.error
-                = QStringLiteral("%1 (%2 settings written before)").arg(link.errorText()).arg(written.size());
+    for (const ConfigFileEntry &entry : qAsConst(toWrite)) {
+        if (const int signal = Interrupt::requested()) {
+            result.exitCode = 128 + signal;
+            result.error = QStringLiteral("interrupted: %1 of %2 settings written, not verified")
+                               .arg(written.size())
+                               .arg(toWrite.size());
             result.data.insert(QStringLiteral("written"), int(written.size()));
+            result.data.insert(QStringLiteral("interrupted"), true);
+            result.data.insert(QStringLiteral("verified"), false);
             return result;
         }
-        written.append(change.entry);
+        if (!link.write(unit, entry.address, entry.words)) {
+            result.exitCode = ExitCode::DriveFailed;
+            result.error = QStringLiteral("%1 of %2 settings written, then: %3")
+                               .arg(written.size())
+                               .arg(toWrite.size())
+                               .arg(link.errorText());
+            result.data.insert(QStringLiteral("written"), int(written.size()));
+            result.data.insert(QStringLiteral("verified"), false);
+            return result;
+        }
+        written.append(entry);
     }
     result.data.insert(QStringLiteral("written"), int(written.size()));
 
     QHash<int, quint16> image;
-    if (!readBlocks(link, unit, written, image))
-        return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
+    if (!readBlocks(link, unit, written, image)) {
+        result.exitCode = ExitCode::NotVerified;
+        result.error = QStringLiteral("%1 settings written, but the read-back failed, so they are not "
+                                      "verified: %2")
+                           .arg(written.size())
+                           .arg(link.errorText());
+        result.data.insert(QStringLiteral("verified"), false);
+        return result;
+    }
     QStringList mismatched;
     for (const ConfigFileEntry &entry : written) {
         const QVector<quint16> back = wordsAt(image, entry);
         if (back != entry.words)
-            mismatched
-                << QStringLiteral("%1 (%2 reads %3)").arg(entry.key, hex(entry.address), shown(entry, back));
+            mismatched << QStringLiteral("%1 (%2 reads %3)")
+                              .arg(Console::safe(entry.key), hex(entry.address), shown(entry, back));
     }
     result.data.insert(QStringLiteral("notVerified"), QJsonArray::fromStringList(mismatched));
+    result.data.insert(QStringLiteral("verified"), mismatched.isEmpty());
     if (!mismatched.isEmpty()) {
         result.exitCode = ExitCode::VerifyFailed;
         result.error = QStringLiteral("read-back differs: %1").arg(mismatched.join(QStringLiteral(", ")));

@@ -3,7 +3,10 @@
 // Puts a configuration file into a drive: reads what the drive holds, shows
 // the difference per setting, writes only the settings that differ (one
 // request each) and reads them back to verify. Settings the parameter table
-// would refuse stop the restore before anything is written.
+// would refuse, and a file made for another model, stop the restore before
+// anything is written. The drive's identity texts and its communication
+// settings are left alone unless asked for: restoring one drive's file into
+// another must not relabel it nor move it to another unit id or baud rate.
 
 #include "configfile.h"
 #include "unitresult.h"
@@ -17,6 +20,16 @@ class ConfigRestore
 {
 public:
     explicit ConfigRestore(QList<ConfigFileEntry> entries);
+
+    // Writes the identity texts and the unit id and baud rate too.
+    void setIncludeIdentity(bool include) { m_includeIdentity = include; }
+    // Restores a file whose model differs from the drive's.
+    void setForce(bool force) { m_force = force; }
+    // With a dry run: a drive that differs from the file fails with ExitCode::Differs.
+    void setDifferIsFailure(bool failure) { m_differIsFailure = failure; }
+
+    // Identity texts and communication settings.
+    static bool isIdentity(const ConfigFileEntry &entry);
 
     // Keeps only the entries with these keys; false with why when a key is not in the file.
     bool keepOnly(const QStringList &keys, QString &why);
@@ -39,6 +52,7 @@ public:
     UnitResult run(DriveLink &link, int unit, bool dryRun, Detail detail = Detail::Lines) const;
 
     // The value of a setting as a person reads it: in its unit and scale.
+    // Texts are decoded, and shown with their control characters escaped.
     static QString shown(const ConfigFileEntry &entry, const QVector<quint16> &words);
 
 private:
@@ -51,5 +65,10 @@ private:
     bool readBlocks(DriveLink &link, int unit, const QList<ConfigFileEntry> &entries,
                     QHash<int, quint16> &image) const;
 
+    // The model the file was made from, as written in it; empty when it holds none.
     QList<ConfigFileEntry> m_entries;
+    QString m_fileModel;
+    bool m_includeIdentity = false;
+    bool m_force = false;
+    bool m_differIsFailure = false;
 };

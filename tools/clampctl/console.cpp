@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
 
 Console::Console(bool verbose)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     m_err = saved >= 0 ? ::fdopen(saved, "w") : nullptr;
@@ -47,8 +50,38 @@ Console::~Console()
 
 void Console::out(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
+    if (std::fputs(text.toUtf8().constData(), stdout) == EOF || std::fputc('\n', stdout) == EOF) {
+        if (!m_outErrno)
+            m_outErrno = errno ? errno : EIO;
+    }
+}
+
+bool Console::finishOutput(QString &why)
+{
+    if (std::fflush(stdout) == EOF && !m_outErrno)
+        m_outErrno = errno ? errno : EIO;
+    if (!m_outErrno && std::ferror(stdout))
+        m_outErrno = EIO;
+    if (!m_outErrno)
+        return true;
+    why = QString::fromLocal8Bit(std::strerror(m_outErrno));
+    return false;
+}
+
+QString Console::safe(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code == '\\')
+            shown += QLatin1String("\\\\");
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            shown += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 void Console::err(const QString &text)

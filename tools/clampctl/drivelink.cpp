@@ -5,6 +5,11 @@
 #include "wirehub.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -14,6 +19,25 @@ QString range(int address, int count)
     if (count <= 1)
         return first;
     return QStringLiteral("%1..0x%2").arg(first).arg(address + count - 1, 4, 16, QLatin1Char('0'));
+}
+
+// The first IPv4 address of host, which the connections take in dotted form.
+bool resolveIpv4(const QString &host, QString &address, QString &why)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int rc = getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+        why = QString::fromLocal8Bit(rc == EAI_SYSTEM ? strerror(errno) : gai_strerror(rc));
+        return false;
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    address = QString::fromLatin1(text);
+    return true;
 }
 
 } // namespace
@@ -40,8 +64,19 @@ bool DriveLink::ensureOpen(int unit)
     m_exceptionCode = 0;
     if (m_connection && m_connection->isConnect())
         return true;
-    if (!m_connection)
-        m_connection = m_settings.createConnection(unit);
+    if (!m_connection) {
+        LinkSettings settings = m_settings;
+        if (settings.kind == LinkSettings::Tcp || settings.kind == LinkSettings::Gateway) {
+            QString why;
+            if (m_resolvedHost.isEmpty() && !resolveIpv4(settings.host, m_resolvedHost, why)) {
+                m_failure = Failure::LinkDown;
+                m_error = QStringLiteral("cannot find the host %1: %2").arg(settings.host, why);
+                return false;
+            }
+            settings.host = m_resolvedHost;
+        }
+        m_connection = settings.createConnection(unit);
+    }
     if (!m_connection) {
         m_failure = Failure::LinkDown;
         m_error = QStringLiteral("no connection given (--tcp, --rtu-tcp or --rtu)");

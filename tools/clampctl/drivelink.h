@@ -2,7 +2,8 @@
 
 // Register access for a command-line program: one Wirehub connection, opened
 // on first use and again after a failed request (Wirehub closes itself then),
-// requests split to what one Modbus request carries, and every failure told
+// requests split to what one Modbus request carries, a host name looked up
+// once (the connections take dotted addresses), and every failure told
 // in plain words with the unit, the link and the cause.
 
 #include "linksettings.h"
@@ -49,6 +50,7 @@ private:
     void fail(int unit, int address, int count);
 
     LinkSettings m_settings;
+    QString m_resolvedHost; // the IPv4 address a host name stands for, once looked up
     std::unique_ptr<Wirehub> m_connection;
     QString m_error;
     Failure m_failure = Failure::None;

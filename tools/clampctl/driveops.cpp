@@ -1,6 +1,7 @@
 #include "driveops.h"
 
 #include "axoprotocol.h"
+#include "console.h"
 #include "drivelink.h"
 #include "registermap.h"
 
@@ -74,13 +75,14 @@ UnitResult info(DriveLink &link, int unit)
         { QStringLiteral("configuredBaud"), baud },
         { QStringLiteral("responseCycle"), serial.configResponseCycle },
     };
-    result.lines << row(QStringLiteral("model"), QString::fromUtf8(identity.productModel))
-                 << row(QStringLiteral("product id"), QString::fromLatin1(identity.productId))
+    result.lines << row(QStringLiteral("model"), Console::safe(QString::fromUtf8(identity.productModel)))
+                 << row(QStringLiteral("product id"), Console::safe(QString::fromLatin1(identity.productId)))
                  << row(QStringLiteral("driver version"),
                         QStringLiteral("%1 (%2)")
-                            .arg(QString::fromUtf8(identity.driverVersion))
+                            .arg(Console::safe(QString::fromUtf8(identity.driverVersion)))
                             .arg(protocol.getVersion()))
-                 << row(QStringLiteral("hardware version"), QString::fromUtf8(identity.hardwareVersion))
+                 << row(QStringLiteral("hardware version"),
+                        Console::safe(QString::fromUtf8(identity.hardwareVersion)))
                  << row(QStringLiteral("configured unit id"), QString::number(serial.configSlaveId))
                  << row(QStringLiteral("configured baud"),
                         baud ? QString::number(baud) : QStringLiteral("code %1").arg(baudCode))
@@ -158,21 +160,31 @@ UnitResult write(DriveLink &link, int unit, int address, const QVector<quint16> 
 {
     if (!link.write(unit, address, values))
         return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
-    QVector<quint16> back;
-    if (!link.read(unit, address, values.size(), back))
-        return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
-    UnitResult result;
     QJsonArray written;
+    for (quint16 value : values)
+        written.append(value);
+    QVector<quint16> back;
+    if (!link.read(unit, address, values.size(), back)) {
+        UnitResult result = UnitResult::failure(
+            ExitCode::NotVerified,
+            QStringLiteral("written, but the read-back failed, so it is not verified: %1")
+                .arg(link.errorText()));
+        result.data = QJsonObject { { QStringLiteral("address"), address },
+                                    { QStringLiteral("written"), written },
+                                    { QStringLiteral("verified"), false } };
+        return result;
+    }
+    UnitResult result;
     QJsonArray readBack;
     for (int i = 0; i < values.size(); ++i) {
-        written.append(values[i]);
         readBack.append(back[i]);
         result.lines
             << QStringLiteral("  %1  wrote %2, reads %3").arg(hex(address + i)).arg(values[i]).arg(back[i]);
     }
     result.data = QJsonObject { { QStringLiteral("address"), address },
                                 { QStringLiteral("written"), written },
-                                { QStringLiteral("readBack"), readBack } };
+                                { QStringLiteral("readBack"), readBack },
+                                { QStringLiteral("verified"), back == values } };
     return result;
 }
 
