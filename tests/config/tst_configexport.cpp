@@ -4,10 +4,14 @@
 #include "registermap.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -83,6 +87,7 @@ private slots:
     void fileMatchesTheHandWrittenOne();
     void writeReplacesAnExistingFile();
     void unwritablePathFails();
+    void fileSizeLimitKeepsTheOldFile();
     void proposedFileName();
 };
 
@@ -288,6 +293,36 @@ void TestConfigExport::unwritablePathFails()
     QVERIFY(!writeConfigFile(QJsonObject(), folder.filePath("missing/folder/x.cfg"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!writeConfigFile(QJsonObject(), folder.path(), &error));
+}
+
+// A file-size limit (a full disk acts the same) stops the write halfway: the
+// old file stays whole and the reason is the system's.
+void TestConfigExport::fileSizeLimitKeepsTheOldFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("old.cfg");
+    const QJsonObject small = buildConfigExport({ 2 }, knownState()).document;
+    QVERIFY(writeConfigFile(small, path));
+    const QJsonObject large = buildConfigExport(exportableRegions(), knownState()).document;
+    QVERIFY(configFileContents(large).size() > 8192);
+
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit lowered { 4096, limit.rlim_max };
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
+    QString error;
+    const bool written = writeConfigFile(large, path, &error);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("File too large"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), configFileContents(small));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "old.cfg" });
 }
 
 void TestConfigExport::proposedFileName()

@@ -298,7 +298,11 @@ void TestConfigExportWindow::unwritableFileIsReported()
         = answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"), saveAs(path) },
                               [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
     QCOMPARE(used, 3);
-    QCOMPARE(statusText(), QStringLiteral("Can not write data to file!"));
+    // The system's reason follows, never Qt's "Unknown error".
+    const QString prefix = QStringLiteral("Can not write data to file! %1: ").arg(path);
+    QVERIFY2(statusText().startsWith(prefix) && statusText().size() > prefix.size()
+                 && !statusText().contains(QLatin1String("Unknown error")),
+             qPrintable(statusText()));
     QVERIFY(!QFile::exists(path));
 }
 
