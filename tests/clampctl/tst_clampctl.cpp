@@ -181,7 +181,7 @@ void TestClampCtl::unitListSummary()
     const ClampCtlRun words = ClampCtlRun::start(QStringList { "status", "--units", "1-3" } + tcp());
     // Some units done, one not answering: 10 + 1.
     QCOMPARE(words.exitCode, 11);
-    QVERIFY(words.out.contains("  result: 2  FAILED"));
+    QVERIFY(words.out.contains("  result of unit 2: FAILED ("));
     QVERIFY(words.out.contains("\n   1  done"));
     QVERIFY(words.out.contains("\n   2  FAILED"));
     QVERIFY(words.out.contains("\n   3  done"));

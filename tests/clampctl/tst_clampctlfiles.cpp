@@ -182,7 +182,7 @@ void TestClampCtlFiles::interruptedRestoreLeavesACompleteRecord()
     process.setStandardOutputFile(log);
     process.start(ClampCtlRun::program(), QStringList { "restore", path, "--units", "1-4" } + tcp());
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(contentsOf(log).contains("  result: "), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(contentsOf(log).contains("  result of unit 1: "), 30000);
     kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(30000));
     QVERIFY(sim->ok("fault none"));

@@ -589,7 +589,11 @@ int ClampCtl::forEachUnit(const std::function<UnitResult(DriveLink &, int)> &act
             // Printed (and flushed) as the unit ends: a run cut short still
             // leaves the record of every unit it finished.
             if (m_unitList)
-                say(QStringLiteral("  result: ") + outcome.trimmed());
+                say(result.ok() ? QStringLiteral("  result of unit %1: done (%2 ms)").arg(unit).arg(ms)
+                                : QStringLiteral("  result of unit %1: FAILED (%2 ms): %3")
+                                      .arg(unit)
+                                      .arg(ms)
+                                      .arg(result.error));
         }
         const int signal = Interrupt::requested();
         const bool stopped = signal || (!result.ok() && stopOnError);
