@@ -110,7 +110,10 @@ void benchRestore(SimDrive &sim, const LinkSettings &link, const char *name,
         for (int i = 0; i < entry.words.size(); ++i)
             fileWords.insert(entry.address + i, entry.words[i]);
     }
-    const ConfigRestore restore(entries);
+    // Every setting differs, the model and the identity texts too: restore them all.
+    ConfigRestore restore(entries);
+    restore.setForce(true);
+    restore.setIncludeIdentity(true);
     DriveLink drive(link);
     modbus_t *ctx = plainContext(link);
     if (!ctx) {
