@@ -1,6 +1,9 @@
 #include "cliargs.h"
 #include "linksettings.h"
+#include "portlist.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestClampCtlArgs : public QObject
@@ -14,6 +17,7 @@ private slots:
     void numbers();
     void hostPort_data();
     void hostPort();
+    void portsByTheirStableNames();
 };
 
 void TestClampCtlArgs::unitList_data()
@@ -98,6 +102,23 @@ void TestClampCtlArgs::hostPort()
     QCOMPARE(settings.setHostPort(text), ok);
     if (ok)
         QCOMPARE(settings.endpoint(), endpoint);
+}
+
+void TestClampCtlArgs::portsByTheirStableNames()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("by-id"));
+    QFile device(dir.filePath("ttyUSB7"));
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+    const QString link = dir.filePath("by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QVERIFY(QFile::link("../ttyUSB7", link));
+    QVERIFY(QFile::link("../ttyUSB9", dir.filePath("by-id/usb-unplugged-if00-port0")));
+
+    const QMap<QString, QString> names = PortList::byIdNames(dir.filePath("by-id"));
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.value(QFileInfo(device).canonicalFilePath()), link);
 }
 
 QTEST_APPLESS_MAIN(TestClampCtlArgs)
