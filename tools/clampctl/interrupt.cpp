@@ -23,8 +23,13 @@ void install()
     sigemptyset(&action.sa_mask);
     // SA_RESTART: a read or write on the link goes on instead of failing with EINTR.
     action.sa_flags = SA_RESTART;
-    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        // A signal ignored on entry (nohup, a background job of a script) stays ignored.
+        struct sigaction previous = {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 int requested()

@@ -5,7 +5,8 @@
 // at the next safe point, reports what was done and exits 128 + the signal.
 namespace Interrupt {
 
-// Catches SIGINT, SIGTERM and SIGHUP from now on; blocking requests go on.
+// Catches SIGINT, SIGTERM and SIGHUP from now on, unless ignored already;
+// blocking requests go on.
 void install();
 // The signal that asked to stop, 0 while none did.
 int requested();
