@@ -65,15 +65,20 @@ int run(Wirehub &connection, modbus_t *context, Line line, int slave, const char
     if (slave == 0)
         return 0;
     // A reply longer than its header says fails here, and closing the
-    // connection below leaves nothing of it to the next request.
-    if (result != -1 && bytesPastReply(context)) {
+    // connection below leaves nothing of it to the next request. An exception
+    // reply is a complete reply too, and keeps the link open unless so spoilt.
+    const bool answered = result != -1 || (error > MODBUS_ENOBASE && error <= EMBXGTAR);
+    if (answered && bytesPastReply(context)) {
         result = -1;
         error = EMBBADDATA;
     }
     if (result == -1) {
         std::fprintf(stderr, "%s%s\n", failurePrefix, modbus_strerror(error));
         noteFailure(connection, error, false);
-        connection.disconnect();
+        // libmodbus has read the whole exception reply and checked its CRC:
+        // the line is clean for the next request.
+        if (!connection.lastFailureIsRefusal())
+            connection.disconnect();
     }
     return result;
 }
