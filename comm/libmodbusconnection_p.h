@@ -50,8 +50,8 @@ int run(Wirehub &connection, modbus_t *context, Line line, int slave, const char
         return -1;
     }
     // libmodbus keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive. A refused unit fails like any request, and
-    // like any failed request it leaves the connection closed.
+    // would reach the wrong drive. A unit it cannot address fails the request
+    // and closes the connection, as a lost link does.
     if (modbus_set_slave(context, slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
         connection.setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));

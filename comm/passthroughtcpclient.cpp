@@ -81,8 +81,8 @@ bool PassThroughTCPClient::selectUnit(int slave)
 {
     setLastFailure(FailureCause::None, QString());
     // The transport keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive. Refused, the request fails and, like any
-    // failed request, leaves the connection closed.
+    // would reach the wrong drive. Refused, the request fails and closes the
+    // connection, as a lost link does.
     if (m_context->setSlave(slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
         setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));

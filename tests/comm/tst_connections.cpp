@@ -432,7 +432,7 @@ void TestConnections::refusedUnitClosesConnection()
         QCOMPARE(connection->write(248, TargetSpeed, 5), -1);
         QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\n"));
     }
-    // Refused like any failed request: the link is closed, so the thread's loop ends.
+    // Not the drive's refusal but ours: the link is closed, so the thread's loop ends.
     QVERIFY(!connection->isConnect());
     // Nothing went to the unit selected before.
     QCOMPARE(m_drive->get(TargetSpeed, 1, 2), QList<int> { value });
