@@ -58,6 +58,7 @@ CommunicationThread::CommunicationThread(const bool &acceptMultiple, QObject *pa
     // Queued delivery into the GUI thread needs the argument types by name.
     qRegisterMetaType<AXORegionData *>("AXORegionData*");
     qRegisterMetaType<ErrorType>("ErrorType");
+    qRegisterMetaType<RequestRefusal>("RequestRefusal");
 }
 
 CommunicationThread::~CommunicationThread()
@@ -182,6 +183,8 @@ void CommunicationThread::enqueueCommandInfoRead(QObject *requester, const int &
         command->count = std::min(MODBUS_MAX_READ_REGISTERS, count - done);
         BaseQueueThread::enqueueCommandInfo(command);
     }
+    if (count > 0)
+        emit requestQueuedSignal(requester, address, count);
 }
 
 void CommunicationThread::enqueueCommandInfoWrite(QObject *requester, const int &address, const int &value)
@@ -197,6 +200,8 @@ void CommunicationThread::enqueueCommandInfoWrite(QObject *requester, const int 
         command->value = value;
         BaseQueueThread::enqueueCommandInfo(command);
     }
+    if (param->deviceNum > 0)
+        emit requestQueuedSignal(requester, address, 1);
 }
 
 void CommunicationThread::enqueueCommandInfoWriteMultiple(QObject *requester, const int &address,
@@ -213,6 +218,8 @@ void CommunicationThread::enqueueCommandInfoWriteMultiple(QObject *requester, co
         command->values = values;
         BaseQueueThread::enqueueCommandInfo(command);
     }
+    if (param->deviceNum > 0)
+        emit requestQueuedSignal(requester, address, values.size());
 }
 
 void CommunicationThread::enqueueCommandInfoWriteAndRead(QObject *requester, const int &address,
@@ -232,6 +239,8 @@ void CommunicationThread::enqueueCommandInfoWriteAndRead(QObject *requester, con
         command->readCount = readCount;
         BaseQueueThread::enqueueCommandInfo(command);
     }
+    if (param->deviceNum > 0)
+        emit requestQueuedSignal(requester, address, values.size());
 }
 
 ConnectParam *CommunicationThread::acceptingParam() const
@@ -272,6 +281,19 @@ void CommunicationThread::writeFailed()
     emit disconnectInterfaceResultSignal(nullptr);
 }
 
+bool CommunicationThread::reportRefusal(const CommandBase &command, const RequestRefusal &request)
+{
+    const Wirehub *connection = m_interface ? m_interface->getCommunication() : nullptr;
+    if (!connection || !connection->isConnect() || !connection->lastFailureIsRefusal())
+        return false;
+    RequestRefusal refusal = request;
+    refusal.exceptionCode = connection->lastExceptionCode();
+    qCDebug(lcComm, "unit %d refused function 0x%02x at 0x%04x: %s", refusal.unit, refusal.function,
+            refusal.address, qUtf8Printable(connection->lastFailureText()));
+    emit requestRefusedSignal(command.requester, refusal);
+    return true;
+}
+
 void CommunicationThread::executeRead(const CommandRead &command)
 {
     if (isBroadcast())
@@ -280,7 +302,8 @@ void CommunicationThread::executeRead(const CommandRead &command)
     WordBuffer buffer = zeroedBuffer(ReadBufferWords, command.count);
     if (!m_interface
         || m_interface->readInterface(command.slave, command.address, command.count, buffer.data()) == -1) {
-        readFailed(region);
+        if (!reportRefusal(command, { command.slave, 0x03, command.address, command.count, 0 }))
+            readFailed(region);
         return;
     }
     AXORegionData *record
@@ -291,7 +314,10 @@ void CommunicationThread::executeRead(const CommandRead &command)
 void CommunicationThread::executeWrite(const CommandWrite &command)
 {
     if (!m_interface || m_interface->writeInterface(command.slave, command.address, command.value) == -1) {
-        writeFailed();
+        if (reportRefusal(command, { command.slave, 0x06, command.address, 1, 0 }))
+            paceNextCommand();
+        else
+            writeFailed();
         return;
     }
     paceNextCommand();
@@ -304,7 +330,10 @@ void CommunicationThread::executeWriteMultiple(const CommandWriteMultiple &comma
         || m_interface->writeInterface(command.slave, command.address, command.values.size(),
                                        buffer.constData())
             == -1) {
-        writeFailed();
+        if (reportRefusal(command, { command.slave, 0x10, command.address, int(command.values.size()), 0 }))
+            paceNextCommand();
+        else
+            writeFailed();
         return;
     }
     paceNextCommand();
@@ -322,7 +351,10 @@ void CommunicationThread::executeWriteAndRead(const CommandWriteAndRead &command
                                               source.constData(), command.readAddress, command.readCount,
                                               destination.data())
             == -1) {
-        readFailed(region);
+        if (reportRefusal(command, { command.slave, 0x17, command.address, int(command.values.size()), 0 }))
+            paceNextCommand();
+        else
+            readFailed(region);
         return;
     }
     paceNextCommand();

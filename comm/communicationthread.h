@@ -24,6 +24,34 @@ enum ErrorType : int
 };
 Q_DECLARE_METATYPE(ErrorType)
 
+// Exception codes a drive answers with (isRefusal in wirehub.h).
+namespace ModbusException {
+enum Code : int
+{
+    IllegalFunction = 1,
+    IllegalDataAddress = 2,
+    IllegalDataValue = 3,
+    DeviceFailure = 4,
+    Acknowledge = 5,
+    Busy = 6,
+    NegativeAcknowledge = 7,
+    MemoryParityError = 8,
+};
+}
+
+// A request that the drive answered with a Modbus exception. The drive does
+// not say which register of a block it objected to, so the whole block is
+// named: the block written (the one read, for a read), on that unit.
+struct RequestRefusal
+{
+    int unit = 0;
+    int function = 0; // Modbus function code of the request: 0x03, 0x06, 0x10 or 0x17
+    int address = 0;
+    int count = 0;
+    int exceptionCode = 0;
+};
+Q_DECLARE_METATYPE(RequestRefusal)
+
 // The one worker that talks to the drive. Requests are queued from the GUI
 // thread; the worker executes them in order on the active connection, decodes
 // read results into the protocol's region records and announces them.
@@ -84,6 +112,14 @@ signals:
     void readInterfaceResultSignal(QObject *object, int region, AXORegionData *data);
     void writeInterfaceResultSignal(QObject *object, int value);
     void communicationErrorSiganl(ErrorType type = ErrorType());
+    // The drive refused a request: the link works, the connection stays up and
+    // the queue goes on. A refused request emits this in place of
+    // disconnectInterfaceResultSignal, which keeps meaning a lost link; a
+    // refused read brings no readInterfaceResultSignal.
+    void requestRefusedSignal(QObject *object, const RequestRefusal &refusal);
+    // One request operation queued its commands. Emitted in the thread that
+    // called it, so a receiver there learns of it before the call returns.
+    void requestQueuedSignal(QObject *object, int address, int count);
 
 private:
     ConnectParam *acceptingParam() const;
@@ -93,6 +129,8 @@ private:
     void waitForPacing();
     void readFailed(int region);
     void writeFailed();
+    // True when the drive refused the failed request; it has been announced.
+    bool reportRefusal(const CommandBase &command, const RequestRefusal &request);
     void executeRead(const CommandRead &command);
     void executeWrite(const CommandWrite &command);
     void executeWriteMultiple(const CommandWriteMultiple &command);

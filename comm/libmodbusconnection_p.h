@@ -50,8 +50,8 @@ int run(Wirehub &connection, modbus_t *context, Line line, int slave, const char
         return -1;
     }
     // libmodbus keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive. A refused unit fails like any request, and
-    // like any failed request it leaves the connection closed.
+    // would reach the wrong drive. A unit it cannot address fails the request
+    // and closes the connection, as a lost link does.
     if (modbus_set_slave(context, slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
         connection.setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));
@@ -65,15 +65,20 @@ int run(Wirehub &connection, modbus_t *context, Line line, int slave, const char
     if (slave == 0)
         return 0;
     // A reply longer than its header says fails here, and closing the
-    // connection below leaves nothing of it to the next request.
-    if (result != -1 && bytesPastReply(context)) {
+    // connection below leaves nothing of it to the next request. An exception
+    // reply is a complete reply too, and keeps the link open unless so spoilt.
+    const bool answered = result != -1 || (error > MODBUS_ENOBASE && error <= EMBXGTAR);
+    if (answered && bytesPastReply(context)) {
         result = -1;
         error = EMBBADDATA;
     }
     if (result == -1) {
         std::fprintf(stderr, "%s%s\n", failurePrefix, modbus_strerror(error));
         noteFailure(connection, error, false);
-        connection.disconnect();
+        // libmodbus has read the whole exception reply and checked its CRC:
+        // the line is clean for the next request.
+        if (!connection.lastFailureIsRefusal())
+            connection.disconnect();
     }
     return result;
 }

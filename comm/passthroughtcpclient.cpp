@@ -9,9 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace {
-}
-
 PassThroughTCPClient::PassThroughTCPClient()
     : m_param(new PassThroughTCPConnectParam)
 {
@@ -84,8 +81,8 @@ bool PassThroughTCPClient::selectUnit(int slave)
 {
     setLastFailure(FailureCause::None, QString());
     // The transport keeps the previous unit when it refuses one; sending there
-    // would reach the wrong drive. Refused, the request fails and, like any
-    // failed request, leaves the connection closed.
+    // would reach the wrong drive. Refused, the request fails and closes the
+    // connection, as a lost link does.
     if (m_context->setSlave(slave) == -1) {
         std::fprintf(stderr, "Invalid slave id %d\n", slave);
         setLastFailure(FailureCause::Connection, QStringLiteral("Invalid slave id %1").arg(slave));
@@ -111,6 +108,14 @@ void PassThroughTCPClient::noteFailure()
         setLastFailure(FailureCause::Connection, text);
 }
 
+// The reader has taken the whole exception reply off the socket and checked
+// its CRC, so a refusal leaves the link ready for the next request.
+void PassThroughTCPClient::closeUnlessRefused()
+{
+    if (!lastFailureIsRefusal())
+        disconnect();
+}
+
 // Unit 0 is a broadcast: no reply is expected, so its outcome is not a failure.
 int PassThroughTCPClient::finish(int slave, int result)
 {
@@ -132,7 +137,7 @@ int PassThroughTCPClient::write(int slave, int address, int count, const unsigne
         noteFailure();
         qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Write error, callback error\n");
-        disconnect();
+        closeUnlessRefused();
     }
     return finish(slave, result);
 }
@@ -150,7 +155,7 @@ int PassThroughTCPClient::write(int slave, int address, unsigned short value)
         noteFailure();
         qCDebug(lcComm, "pass-through write failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Write error, callback error\n");
-        disconnect();
+        closeUnlessRefused();
     }
     return finish(slave, result);
 }
@@ -170,7 +175,7 @@ int PassThroughTCPClient::writeAndRead(int slave, int writeAddress, int writeCou
     if (slave != 0 && result == -1) {
         noteFailure();
         std::fprintf(stderr, "Write error %s\n", m_context->errorText().c_str());
-        disconnect();
+        closeUnlessRefused();
     }
     return finish(slave, result);
 }
@@ -188,7 +193,7 @@ int PassThroughTCPClient::read(int slave, int address, int count, unsigned short
         noteFailure();
         qCDebug(lcComm, "pass-through read failed: %s", m_context->errorText().c_str());
         std::fprintf(stderr, "Read region %d error, callback error\n", address >> 8);
-        disconnect();
+        closeUnlessRefused();
     }
     return finish(slave, result);
 }

@@ -33,6 +33,7 @@ private:
     bool selectUnit(int slave);
     int finish(int slave, int result);
     void noteFailure();
+    void closeUnlessRefused();
 
     std::unique_ptr<RtuTcp::Context> m_context;
     std::unique_ptr<PassThroughTCPConnectParam> m_param;

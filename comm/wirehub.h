@@ -19,6 +19,16 @@ enum class FailureCause
     Connection, // the device or socket could not be opened, or it failed
 };
 
+// A drive that answers with one of the exceptions a drive itself raises
+// (illegal function, address or value, device failure, acknowledge, busy,
+// negative acknowledge, memory parity) is on the line and listening, so the
+// link stays up. Codes 10 and 11 come from a gateway whose drive did not
+// answer, which is as lost as a timeout; 9 and above 11 no drive sends.
+inline bool isRefusal(FailureCause cause, int exceptionCode)
+{
+    return cause == FailureCause::Exception && exceptionCode >= 1 && exceptionCode <= 8;
+}
+
 enum CommunicationType
 {
     TYPE_MODBUS_RTU = 1,
@@ -32,7 +42,8 @@ enum CommunicationType
 // Contract kept by every subclass: connect() returns true at once when already
 // connected; requests return -1 on failure and otherwise the number of
 // registers read or written; a request to unit 0 returns 0 whatever the device
-// answers; a failed request to any other unit closes the connection. A unit id
+// answers; a failed request to any other unit closes the connection, unless
+// the drive refused it (isRefusal): then the link stays open. A unit id
 // the transport cannot address (above 247, except 255 on TCP) fails with -1 and
 // a line on standard error but leaves the connection open: nothing was sent.
 class WIREHUB_EXPORT Wirehub : public QObject
@@ -52,6 +63,7 @@ public:
     FailureCause lastFailure() const { return m_failure; }
     int lastExceptionCode() const { return m_exceptionCode; }
     QString lastFailureText() const { return m_failureText; }
+    bool lastFailureIsRefusal() const { return isRefusal(m_failure, m_exceptionCode); }
     void setLastFailure(FailureCause cause, const QString &text, int exceptionCode = 0);
 
 public slots:

@@ -215,6 +215,7 @@ void AXOControlWindow::wire()
     ui->splitter->setStretchFactor(1, 1);
 
     wireExplicitConnections();
+    wireRefusals();
     wireValueFields();
 
     ui->dSBoxPosition->setRange(0.0, 20.0);

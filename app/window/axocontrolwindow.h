@@ -30,7 +30,9 @@ class ParameterPages;
 class QCloseEvent;
 class QJsonObject;
 class QUdpSocket;
+class RefusalNotice;
 class UnityWindow;
+struct RequestRefusal;
 
 namespace UnityInfo {
 class NIMBData;
@@ -159,6 +161,10 @@ private:
     void connectFailed();
     void resetPanel();
 
+    // Requests the drive refused (windowrefusal.cpp)
+    void wireRefusals();
+    void requestRefused(const RequestRefusal &refusal);
+
     // Status display and motion feedback (windowstatus.cpp, windowmotion.cpp)
     void showStatus(const AXORegionData06 &status);
     void showMotion(const AXORegionData01 &motion);
@@ -263,6 +269,8 @@ private:
     unsigned connectMode = 0;
     bool disconnectRequested = false;
     bool replySinceConnect = false;
+
+    RefusalNotice *refusalNotice = nullptr;
 
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;

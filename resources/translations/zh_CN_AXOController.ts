@@ -2083,6 +2083,65 @@
     </message>
 </context>
 <context>
+    <name>RefusalNotice</name>
+    <message>
+        <source>illegal function</source>
+        <translation>非法功能</translation>
+    </message>
+    <message>
+        <source>illegal data address</source>
+        <translation>非法数据地址</translation>
+    </message>
+    <message>
+        <source>illegal data value</source>
+        <translation>非法数据值</translation>
+    </message>
+    <message>
+        <source>device failure</source>
+        <translation>设备故障</translation>
+    </message>
+    <message>
+        <source>acknowledge: the drive is still carrying out a long command</source>
+        <translation>已确认：驱动器仍在执行耗时较长的命令</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>设备忙</translation>
+    </message>
+    <message>
+        <source>negative acknowledge</source>
+        <translation>否定应答</translation>
+    </message>
+    <message>
+        <source>memory parity error</source>
+        <translation>存储器奇偶校验错误</translation>
+    </message>
+    <message>
+        <source>exception code %1</source>
+        <translation>异常码 %1</translation>
+    </message>
+    <message>
+        <source>The drive with unit id %1</source>
+        <translation>单元号为 %1 的驱动器</translation>
+    </message>
+    <message>
+        <source>The drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>%1 refused to read %2 (%3)</source>
+        <translation>%1拒绝读取 %2（%3）</translation>
+    </message>
+    <message>
+        <source>%1 refused the values at %2 (%3)</source>
+        <translation>%1拒绝了 %2 处的数值（%3）</translation>
+    </message>
+    <message>
+        <source>%1 refused the value at %2 (%3)</source>
+        <translation>%1拒绝了 %2 处的数值（%3）</translation>
+    </message>
+</context>
+<context>
     <name>SerialAccess</name>
     <message>
         <location filename="../../platform/serialaccess.cpp" line="+112"/>

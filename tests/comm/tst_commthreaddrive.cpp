@@ -1,10 +1,10 @@
 #include "axoprotocol.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
-#include "modbusrtu.h"
-#include "modbustcp.h"
+#include "connectionkinds.h"
 #include "registermap.h"
 #include "simdrive.h"
+#include "threadsignalspy.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -13,6 +13,8 @@
 #include <memory>
 
 using namespace RegisterMap;
+
+Q_DECLARE_METATYPE(CommunicationType)
 
 // The communication thread against the simulated drive: Modbus TCP on
 // loopback, and one case over a pseudo-terminal.
@@ -49,6 +51,23 @@ QString request(int fc, int address, int count, int unit)
         .replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
+// Points a connection at the drive's face for its kind, with a short timeout.
+void aim(Wirehub &connection, const SimDrive &drive)
+{
+    ConnectParam *param = connection.getConnectParam();
+    if (auto *rtu = dynamic_cast<RTUConnectParam *>(param)) {
+        rtu->portName = drive.rtuPath();
+    } else if (auto *tcp = dynamic_cast<TCPConnectParam *>(param)) {
+        tcp->ip = QStringLiteral("127.0.0.1");
+        tcp->port = drive.tcpPort();
+        tcp->timeout = 500;
+    } else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param)) {
+        gateway->ip = QStringLiteral("127.0.0.1");
+        gateway->port = drive.gatewayPort();
+        gateway->timeout = 500;
+    }
+}
+
 QStringList args(std::initializer_list<const char *> list)
 {
     QStringList result;
@@ -70,7 +89,9 @@ private slots:
     void largeReadArrivesInPieces();
     void writesReachEveryUnit();
     void broadcastWritesOnly();
-    void exceptionInQueueFailsTheRest();
+    void refusedReadLetsTheQueueGoOn();
+    void refusalKeepsTheLink_data();
+    void refusalKeepsTheLink();
     void droppedConnectionEndsLoop();
     void startWithoutDriveReportsConnectError();
     void stopWhileDriveIsSlow();
@@ -170,20 +191,103 @@ void TestCommThreadDrive::broadcastWritesOnly()
     QVERIFY(m_thread->communicationStatus());
 }
 
-void TestCommThreadDrive::exceptionInQueueFailsTheRest()
+void TestCommThreadDrive::refusedReadLetsTheQueueGoOn()
 {
     QVERIFY(startOnTcp({}));
+    ThreadSignalSpy refused(m_thread.get(), &CommunicationThread::requestRefusedSignal);
     QVERIFY(m_drive->ok(QStringLiteral("fault exception 2 0x0600 0x067F")));
     const QList<int> addresses { Enable, Enable, addressOf(Region::Status, 0), Enable, Enable };
     for (int address : addresses)
-        m_thread->enqueueCommandInfoRead(nullptr, address, 8);
+        m_thread->enqueueCommandInfoRead(this, address, 8);
 
-    QVERIFY(m_thread->wait(10000));
-    QTRY_COMPARE(m_receiver->disconnects, 3);
-    QCOMPARE(m_receiver->regions, (QList<int> { Region::Motion, Region::Motion }));
-    QCOMPARE(m_drive->requests().size(), 3);
+    QTRY_COMPARE(m_receiver->regions,
+                 (QList<int> { Region::Motion, Region::Motion, Region::Motion, Region::Motion }));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().at(0).value<QObject *>(), this);
+    const auto refusal = refused.first().at(1).value<RequestRefusal>();
+    QCOMPARE(refusal.unit, 1);
+    QCOMPARE(refusal.function, 0x03);
+    QCOMPARE(refusal.address, addressOf(Region::Status, 0));
+    QCOMPARE(refusal.count, 8);
+    QCOMPARE(refusal.exceptionCode, int(ModbusException::IllegalDataAddress));
+    QCOMPARE(m_drive->requests().size(), 5);
+    QCOMPARE(m_receiver->disconnects, 0);
+    QVERIFY(m_thread->communicationStatus());
+}
+
+void TestCommThreadDrive::refusalKeepsTheLink_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<int>("function");
+
+    const QList<QPair<const char *, CommunicationType>> kinds { { "rtu", TYPE_MODBUS_RTU },
+                                                                { "tcp", TYPE_MODBUS_TCP },
+                                                                { "pass-through", TYPE_PASS_THROUGH_TCP } };
+    for (const auto &kind : kinds) {
+        for (int function : { 0x06, 0x10, 0x17 })
+            QTest::addRow("%s, function 0x%02x", kind.first, function) << kind.second << function;
+    }
+}
+
+void TestCommThreadDrive::refusalKeepsTheLink()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(int, function);
+
+    m_drive.reset(new SimDrive(args({ "--tcp", "0", "--gateway", "0", "--rtu", "pty", "--tick", "0" })));
+    QVERIFY(m_drive->start());
+    std::unique_ptr<Wirehub> connection = createConnection(type);
+    aim(*connection, *m_drive);
+    m_thread->getCommunicationHelper()->setCommunication(connection.release());
+    m_thread->start();
+    QTRY_COMPARE(m_receiver->connects, 1);
+
+    ThreadSignalSpy refused(m_thread.get(), &CommunicationThread::requestRefusedSignal);
+    ThreadSignalSpy lost(m_thread.get(), &CommunicationThread::disconnectInterfaceResultSignal);
+    ThreadSignalSpy results(m_thread.get(), &CommunicationThread::readInterfaceResultSignal);
+    const QList<int> held = m_drive->get(PidRead.address, 3);
+    QVERIFY(m_drive->ok(QStringLiteral("fault exception 3 0x0200 0x0206 writes")));
+
+    const QList<int> values { 999, 998, 997 };
+    int written = values.size();
+    if (function == 0x06) {
+        m_thread->enqueueCommandInfoWrite(this, PidRead.address, values.first());
+        written = 1;
+    } else if (function == 0x10) {
+        m_thread->enqueueCommandInfoWriteMultiple(this, PidRead.address, values);
+    } else {
+        m_thread->enqueueCommandInfoWriteAndRead(this, PidRead.address, values, PidRead.address, 3);
+    }
+    // The read-back after the refusal shows what the drive holds.
+    m_thread->enqueueCommandInfoRead(nullptr, PidRead.address, 3);
+    QVERIFY(results.waitForSignal());
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(1).toInt(), int(Region::Pid));
+    {
+        AXOProtocol *protocol = m_thread->getProtocol();
+        const auto lock = protocol->lockRegion(Region::Pid);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(int(protocol->regionData02->words[i]), held.at(i));
+    }
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().at(0).value<QObject *>(), this);
+    const auto refusal = refused.first().at(1).value<RequestRefusal>();
+    QCOMPARE(refusal.unit, 1);
+    QCOMPARE(refusal.function, function);
+    QCOMPARE(refusal.address, PidRead.address);
+    QCOMPARE(refusal.count, written);
+    QCOMPARE(refusal.exceptionCode, int(ModbusException::IllegalDataValue));
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(m_thread->communicationStatus());
+    QCOMPARE(m_drive->get(PidRead.address, 3), held);
+
+    // A drive that stops answering is still a lost link.
+    QVERIFY(m_drive->ok(QStringLiteral("fault noreply")));
+    m_thread->enqueueCommandInfoRead(nullptr, PidRead.address, 3);
+    QVERIFY(lost.waitForSignal(5000));
+    QVERIFY(m_thread->wait(5000));
+    QCOMPARE(refused.count(), 1);
     QVERIFY(!m_thread->communicationStatus());
-    QVERIFY(m_thread->isQuit());
 }
 
 void TestCommThreadDrive::droppedConnectionEndsLoop()

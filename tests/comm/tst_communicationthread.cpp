@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -254,6 +255,7 @@ private slots:
     void broadcastDropsReadsAndSendsWrites();
     void valuesAreCutToLow16Bits();
     void writeAndReadDecodesTheReadRegion();
+    void eachRequestCallIsAnnouncedOnce();
     void nothingIsQueuedWhileStopped();
     void plainCommandNeverReachesDevice();
     void startWithoutWorkingConnection_data();
@@ -428,9 +430,33 @@ void TestCommunicationThread::writeAndReadDecodesTheReadRegion()
     QCOMPARE(record->currentTemperature, readAddress + 0x11);
 }
 
+void TestCommunicationThread::eachRequestCallIsAnnouncedOnce()
+{
+    Fixture f(3, 2);
+    QVERIFY(f.start());
+    QSignalSpy queued(&f.thread, &CommunicationThread::requestQueuedSignal);
+    f.thread.enqueueCommandInfoRead(Requester, Enable, 150);
+    f.thread.enqueueCommandInfoWrite(Requester, MoveTrigger, 1);
+    f.thread.enqueueCommandInfoWriteMultiple(Requester, TargetSpeed, { 50, 60 });
+    f.thread.enqueueCommandInfoWriteAndRead(Requester, TargetSpeed, { 70 }, addressOf(Region::Status, 0), 32);
+    f.thread.enqueueCommandInfoRead(Requester, Enable, 0);
+
+    // Announced in the caller's thread before the call returns, once per call
+    // however many pieces or units it queued.
+    const QList<QVariantList> expected { { QVariant::fromValue(Requester), Enable, 150 },
+                                         { QVariant::fromValue(Requester), MoveTrigger, 1 },
+                                         { QVariant::fromValue(Requester), TargetSpeed, 2 },
+                                         { QVariant::fromValue(Requester), TargetSpeed, 1 } };
+    QCOMPARE(queued.count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(queued.at(i), expected.at(i));
+    QVERIFY(f.idle());
+}
+
 void TestCommunicationThread::nothingIsQueuedWhileStopped()
 {
     Fixture f;
+    QSignalSpy queued(&f.thread, &CommunicationThread::requestQueuedSignal);
     auto requestAll = [&f] {
         f.thread.enqueueCommandInfoRead(Requester, Enable, 9);
         f.thread.enqueueCommandInfoWrite(Requester, MoveTrigger, 1);
@@ -450,6 +476,7 @@ void TestCommunicationThread::nothingIsQueuedWhileStopped()
     QTest::qWait(20);
     QVERIFY(f.hub->requests().isEmpty());
     QVERIFY(f.receiver.results.isEmpty());
+    QCOMPARE(queued.count(), 0);
 }
 
 void TestCommunicationThread::plainCommandNeverReachesDevice()

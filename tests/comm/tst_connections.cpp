@@ -59,6 +59,31 @@ void aimAt(Wirehub &connection, int port)
     }
 }
 
+enum class Operation
+{
+    Read,
+    WriteOne,
+    WriteSeveral,
+    WriteAndRead,
+};
+
+int request(Wirehub &connection, Operation operation, int address)
+{
+    const unsigned short words[3] = { 100, 10, 1 };
+    unsigned short back[3] = {};
+    switch (operation) {
+    case Operation::Read:
+        return connection.read(1, address, 1, back);
+    case Operation::WriteOne:
+        return connection.write(1, address, words[0]);
+    case Operation::WriteSeveral:
+        return connection.write(1, address, 3, words);
+    case Operation::WriteAndRead:
+        return connection.writeAndRead(1, address, 1, words, address, 1, back);
+    }
+    return 0;
+}
+
 void addKinds()
 {
     QTest::addColumn<CommunicationType>("type");
@@ -83,6 +108,10 @@ private slots:
     void roundTrip();
     void failedRequestCloses_data();
     void failedRequestCloses();
+    void refusalKeepsTheConnection_data();
+    void refusalKeepsTheConnection();
+    void refusalWithTrailingBytesCloses_data() { addKinds(); }
+    void refusalWithTrailingBytesCloses();
     void responseTimeoutApplied_data();
     void responseTimeoutApplied();
     void broadcast_data() { addKinds(); }
@@ -162,13 +191,17 @@ void TestConnections::failedRequestCloses_data()
     QTest::addColumn<QByteArray>("line");
 
     const QString none = QStringLiteral("none");
-    const QString exception = QStringLiteral("exception 2 0x0600 0x06ff");
-    QTest::newRow("rtu, exception") << TYPE_MODBUS_RTU << exception << 1
-                                    << QByteArray("Read error Illegal data address\n");
-    QTest::newRow("tcp, exception") << TYPE_MODBUS_TCP << exception << 1
-                                    << QByteArray("Illegal data address\n");
-    QTest::newRow("pass-through, exception")
-        << TYPE_PASS_THROUGH_TCP << exception << 1 << QByteArray("Read region 6 error, callback error\n");
+    // A gateway answering for a drive it cannot reach: the drive is as lost as after a timeout.
+    const QString noTarget = QStringLiteral("exception 11 0x0600 0x06ff");
+    QTest::newRow("rtu, gateway target failed")
+        << TYPE_MODBUS_RTU << noTarget << 1 << QByteArray("Read error Target device failed to respond\n");
+    QTest::newRow("tcp, gateway target failed")
+        << TYPE_MODBUS_TCP << noTarget << 1 << QByteArray("Target device failed to respond\n");
+    QTest::newRow("pass-through, gateway target failed")
+        << TYPE_PASS_THROUGH_TCP << noTarget << 1 << QByteArray("Read region 6 error, callback error\n");
+    QTest::newRow("tcp, gateway path unavailable")
+        << TYPE_MODBUS_TCP << QStringLiteral("exception 10 0x0600 0x06ff") << 1
+        << QByteArray("Gateway path unavailable\n");
     QTest::newRow("rtu, bad crc") << TYPE_MODBUS_RTU << QStringLiteral("badcrc") << 1
                                   << QByteArray("Read error Invalid CRC\n");
     QTest::newRow("pass-through, bad crc") << TYPE_PASS_THROUGH_TCP << QStringLiteral("badcrc") << 1
@@ -217,6 +250,89 @@ void TestConnections::failedRequestCloses()
     QCOMPARE(connection->read(1, StatusStart, 1, values.data()), -1);
     QCOMPARE(again.text(),
              type == TYPE_PASS_THROUGH_TCP ? QByteArray() : QByteArray("Read error no libmodbus context\n"));
+}
+
+void TestConnections::refusalKeepsTheConnection_data()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("rtu, read") << TYPE_MODBUS_RTU << int(Operation::Read) << 2
+                               << QByteArray("Read error Illegal data address\n");
+    QTest::newRow("rtu, write one") << TYPE_MODBUS_RTU << int(Operation::WriteOne) << 3
+                                    << QByteArray("Write error Illegal data value\n");
+    QTest::newRow("rtu, write several") << TYPE_MODBUS_RTU << int(Operation::WriteSeveral) << 4
+                                        << QByteArray("Write error Slave device or server failure\n");
+    QTest::newRow("rtu, write and read") << TYPE_MODBUS_RTU << int(Operation::WriteAndRead) << 6
+                                         << QByteArray("Write error Slave device or server is busy\n");
+    QTest::newRow("tcp, read") << TYPE_MODBUS_TCP << int(Operation::Read) << 2
+                               << QByteArray("Illegal data address\n");
+    QTest::newRow("tcp, write one") << TYPE_MODBUS_TCP << int(Operation::WriteOne) << 3
+                                    << QByteArray("Write error Illegal data value\n");
+    QTest::newRow("tcp, write several")
+        << TYPE_MODBUS_TCP << int(Operation::WriteSeveral) << 1 << QByteArray("Illegal function\n");
+    QTest::newRow("tcp, write and read") << TYPE_MODBUS_TCP << int(Operation::WriteAndRead) << 8
+                                         << QByteArray("Write error Memory parity error\n");
+    QTest::newRow("pass-through, read") << TYPE_PASS_THROUGH_TCP << int(Operation::Read) << 2
+                                        << QByteArray("Read region 2 error, callback error\n");
+    QTest::newRow("pass-through, write one") << TYPE_PASS_THROUGH_TCP << int(Operation::WriteOne) << 5
+                                             << QByteArray("Write error, callback error\n");
+    QTest::newRow("pass-through, write several") << TYPE_PASS_THROUGH_TCP << int(Operation::WriteSeveral) << 7
+                                                 << QByteArray("Write error, callback error\n");
+    QTest::newRow("pass-through, write and read") << TYPE_PASS_THROUGH_TCP << int(Operation::WriteAndRead)
+                                                  << 3 << QByteArray("Write error Illegal data value\n");
+}
+
+void TestConnections::refusalKeepsTheConnection()
+{
+    QFETCH(CommunicationType, type);
+    QFETCH(int, operation);
+    QFETCH(int, code);
+    QFETCH(QByteArray, line);
+
+    auto connection = createConnection(type);
+    aim(*connection, *m_drive, 1, 250);
+    QVERIFY(connection->connect());
+    const QList<int> before = m_drive->get(PidRead.address, 3);
+    QVERIFY(m_drive->ok(QStringLiteral("fault exception %1 0x0200 0x0206").arg(code)));
+    const int descriptors = openDescriptors();
+
+    StderrCapture capture;
+    QCOMPARE(request(*connection, Operation(operation), PidRead.address), -1);
+    QCOMPARE(capture.text(), line);
+    QCOMPARE(connection->lastFailure(), FailureCause::Exception);
+    QCOMPARE(connection->lastExceptionCode(), code);
+    QVERIFY(connection->lastFailureIsRefusal());
+    QVERIFY(connection->isConnect());
+    QCOMPARE(openDescriptors(), descriptors);
+    QCOMPARE(m_drive->get(PidRead.address, 3), before);
+
+    // The same link carries the next request, and its answer is its own.
+    QVERIFY(m_drive->ok(QStringLiteral("fault none")));
+    QCOMPARE(connection->write(1, TargetSpeed, 61), 1);
+    unsigned short value = 0;
+    QCOMPARE(connection->read(1, TargetSpeed, 1, &value), 1);
+    QCOMPARE(int(value), 61);
+    QCOMPARE(connection->lastFailure(), FailureCause::None);
+}
+
+void TestConnections::refusalWithTrailingBytesCloses()
+{
+    QFETCH(CommunicationType, type);
+    auto connection = createConnection(type);
+    aim(*connection, *m_drive, 1, 250);
+    QVERIFY(connection->connect());
+    QVERIFY(m_drive->ok(QStringLiteral("fault exception 2 0x0600 0x06ff")));
+    QVERIFY(m_drive->ok(QStringLiteral("fault badlength")));
+
+    unsigned short value = 0;
+    StderrCapture capture;
+    QCOMPARE(connection->read(1, StatusStart, 1, &value), -1);
+    QVERIFY(!capture.text().isEmpty());
+    QVERIFY(!connection->lastFailureIsRefusal());
+    QVERIFY(!connection->isConnect());
 }
 
 void TestConnections::responseTimeoutApplied_data()
@@ -316,7 +432,7 @@ void TestConnections::refusedUnitClosesConnection()
         QCOMPARE(connection->write(248, TargetSpeed, 5), -1);
         QCOMPARE(capture.text(), QByteArray("Invalid slave id 248\n"));
     }
-    // Refused like any failed request: the link is closed, so the thread's loop ends.
+    // Not the drive's refusal but ours: the link is closed, so the thread's loop ends.
     QVERIFY(!connection->isConnect());
     // Nothing went to the unit selected before.
     QCOMPARE(m_drive->get(TargetSpeed, 1, 2), QList<int> { value });

@@ -54,6 +54,8 @@ private slots:
     void exactFrames();
     void failedRequests_data();
     void failedRequests();
+    void exceptionKeepsTheConnection_data();
+    void exceptionKeepsTheConnection();
     void broadcastWriteReturnsAtOnce();
     void refusedUnitClosesConnection();
     void gatewayUnit();
@@ -103,16 +105,19 @@ void TestPassThroughTCPClient::failedRequests_data()
     QTest::newRow("read, last byte changed")
         << Operation::Read << 0 << 1 << QByteArray::fromHex("0103020abcbf56")
         << QByteArray("Read region 0 error, callback error\n");
-    QTest::newRow("read, exception") << Operation::Read << 0 << 1 << QByteArray::fromHex("018302c0f1")
-                                     << QByteArray("Read region 0 error, callback error\n");
+    // A gateway answering for a drive it cannot reach, and a refusal spoilt by a byte past its end.
+    QTest::newRow("read, target device failed to respond")
+        << Operation::Read << 0 << 1 << withCrc("01830b")
+        << QByteArray("Read region 0 error, callback error\n");
+    QTest::newRow("read, exception with a byte past its end")
+        << Operation::Read << 0 << 1 << QByteArray::fromHex("018302c0f100")
+        << QByteArray("Read region 0 error, callback error\n");
     QTest::newRow("read at 0x0100, silent gateway")
         << Operation::Read << 0x0100 << 1 << none << QByteArray("Read region 1 error, callback error\n");
     QTest::newRow("read, other unit") << Operation::Read << 0x0600 << 1 << withCrc("0203020abc")
                                       << QByteArray("Read region 6 error, callback error\n");
     QTest::newRow("read, too many") << Operation::Read << 0x0600 << 126 << none
                                     << QByteArray("Read region 6 error, callback error\n");
-    QTest::newRow("write one, exception") << Operation::WriteOne << 0x0100 << 1 << withCrc("018603")
-                                          << QByteArray("Write error, callback error\n");
     QTest::newRow("write many, too many")
         << Operation::WriteMany << 0x0102 << 124 << none << QByteArray("Write error, callback error\n");
     QTest::newRow("write and read, bad crc")
@@ -121,8 +126,6 @@ void TestPassThroughTCPClient::failedRequests_data()
     QTest::newRow("write and read, other unit")
         << Operation::WriteAndRead << 0x0102 << 1 << withCrc("0217020abc")
         << QByteArray("Write error Response not from requested slave\n");
-    QTest::newRow("write and read, exception") << Operation::WriteAndRead << 0x0102 << 1 << withCrc("019702")
-                                               << QByteArray("Write error Illegal data address\n");
     QTest::newRow("write and read, silent")
         << Operation::WriteAndRead << 0x0102 << 1 << none << QByteArray("Write error Connection timed out\n");
     QTest::newRow("write and read, too many")
@@ -165,6 +168,71 @@ void TestPassThroughTCPClient::failedRequests()
     QCOMPARE(capture.text(), line);
     // One failed request leaves the object closed, socket included.
     QVERIFY(!client->isConnect());
+    peer.finish();
+    QVERIFY(peer.clientClosed());
+}
+
+void TestPassThroughTCPClient::exceptionKeepsTheConnection_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("requestLength");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("read") << Operation::Read << 8 << QByteArray::fromHex("018302c0f1") << 2
+                          << QByteArray("Read region 0 error, callback error\n");
+    QTest::newRow("write one") << Operation::WriteOne << 8 << withCrc("018603") << 3
+                               << QByteArray("Write error, callback error\n");
+    QTest::newRow("write many") << Operation::WriteMany << 11 << withCrc("019004") << 4
+                                << QByteArray("Write error, callback error\n");
+    QTest::newRow("write and read") << Operation::WriteAndRead << 15 << withCrc("019706") << 6
+                                    << QByteArray("Write error Slave device or server is busy\n");
+}
+
+// A drive that answers with an exception is on the line: the socket stays open
+// and carries the next request.
+void TestPassThroughTCPClient::exceptionKeepsTheConnection()
+{
+    QFETCH(Operation, operation);
+    QFETCH(int, requestLength);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QFETCH(QByteArray, line);
+
+    ScriptedPeer peer;
+    peer.expect(requestLength).send(reply).expect(8).sendHex("0103020abcbf55");
+    peer.start();
+    auto client = clientFor(peer, 1, 300);
+    QVERIFY(client->connect());
+
+    QVector<unsigned short> values(4, 1);
+    StderrCapture capture;
+    int result = 0;
+    switch (operation) {
+    case Operation::Read:
+        result = client->read(1, 0, 1, values.data());
+        break;
+    case Operation::WriteOne:
+        result = client->write(1, 0x0100, 1);
+        break;
+    case Operation::WriteMany:
+        result = client->write(1, 0x0102, 1, values.constData());
+        break;
+    case Operation::WriteAndRead:
+        result = client->writeAndRead(1, 0x0102, 1, values.constData(), 0x0600, 1, values.data());
+        break;
+    }
+    QCOMPARE(result, -1);
+    QCOMPARE(capture.text(), line);
+    QCOMPARE(client->lastFailure(), FailureCause::Exception);
+    QCOMPARE(client->lastExceptionCode(), code);
+    QVERIFY(client->isConnect());
+
+    unsigned short value = 0;
+    QCOMPARE(client->read(1, 0, 1, &value), 1);
+    QCOMPARE(int(value), 0x0ABC);
+    client.reset();
     peer.finish();
     QVERIFY(peer.clientClosed());
 }

@@ -169,6 +169,7 @@ private slots:
     void faults_data();
     void faults();
     void faultsFromCommandLine();
+    void exceptionOnWritesOnly();
     void closeAfterRequests();
     void alarmAndTemperature();
     void unitsAndBroadcast();
@@ -436,6 +437,31 @@ void TestDriveSimProcess::faultsFromCommandLine()
     QVERIFY(!bad.start(3000));
     QCOMPARE(sim.command(QStringLiteral("fault exception 2 9 1")).left(5), QStringLiteral("error"));
     QCOMPARE(sim.command(QStringLiteral("fault delay")).left(5), QStringLiteral("error"));
+}
+
+void TestDriveSimProcess::exceptionOnWritesOnly()
+{
+    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0") });
+    QVERIFY(sim.start());
+    QVERIFY(sim.ok(QStringLiteral("fault exception 3 0x0201 0x0201 writes")));
+    Master master = tcpMaster(sim.tcpPort());
+    QVERIFY(master);
+    const QList<int> held = sim.get(PidRead.address, 3);
+
+    uint16_t words[3] = { 11, 12, 13 };
+    QCOMPARE(modbus_write_registers(master.get(), PidRead.address, 3, words), -1);
+    QCOMPARE(errno, int(EMBXILVAL));
+    QCOMPARE(modbus_write_register(master.get(), PidRead.address + 1, 12), -1);
+    QCOMPARE(errno, int(EMBXILVAL));
+    uint16_t back[3] = {};
+    QCOMPARE(modbus_write_and_read_registers(master.get(), PidRead.address, 3, words, 0x0300, 3, back), -1);
+    QCOMPARE(errno, int(EMBXILVAL));
+    // Reads of the range and writes beside it are answered as usual.
+    QCOMPARE(modbus_read_registers(master.get(), PidRead.address, 3, back), 3);
+    QCOMPARE(modbus_write_and_read_registers(master.get(), 0x0202, 1, words, PidRead.address, 3, back), 3);
+    QCOMPARE(sim.get(PidRead.address, 2), held.mid(0, 2));
+    QCOMPARE(sim.get(0x0202), QList<int> { 11 });
+    QCOMPARE(sim.command(QStringLiteral("fault exception 3 1 2 reads")).left(5), QStringLiteral("error"));
 }
 
 void TestDriveSimProcess::closeAfterRequests()

@@ -33,7 +33,12 @@ bool Faults::apply(const std::string &arg, std::string &why)
     in >> name;
     std::vector<long> args;
     std::string word;
+    bool writesOnly = false;
     while (in >> word) {
+        if (name == "exception" && word == "writes" && args.size() == 3) {
+            writesOnly = true;
+            continue;
+        }
         long v = 0;
         if (!parseNumber(word, v)) {
             why = "bad number " + word;
@@ -104,11 +109,11 @@ bool Faults::apply(const std::string &arg, std::string &why)
         if (!expect(3))
             return false;
         if (args[0] < 1 || args[0] > 255 || args[1] > 0xFFFF || args[2] > 0xFFFF || args[1] > args[2]) {
-            why = "exception CODE FROM TO with 1 <= CODE <= 255 and FROM <= TO";
+            why = "exception CODE FROM TO [writes] with 1 <= CODE <= 255 and FROM <= TO";
             return false;
         }
         exceptions.push_back(
-            { static_cast<int>(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]) });
+            { static_cast<int>(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]), writesOnly });
     } else {
         why = "unknown fault " + name;
         return false;
@@ -116,11 +121,11 @@ bool Faults::apply(const std::string &arg, std::string &why)
     return true;
 }
 
-int Faults::exceptionFor(int from, int count) const
+int Faults::exceptionFor(int from, int count, bool written) const
 {
     const int to = from + count - 1;
     for (const ExceptionRange &range : exceptions) {
-        if (from <= range.to && to >= range.from)
+        if ((written || !range.writesOnly) && from <= range.to && to >= range.from)
             return range.code;
     }
     return 0;

@@ -13,6 +13,7 @@ struct ExceptionRange
     int code = 0;
     int from = 0;
     int to = 0;
+    bool writesOnly = false; // reads of the range are answered as usual
 };
 
 struct Faults
@@ -30,8 +31,9 @@ struct Faults
     // Applies "none", "noreply", "exception 2 0x0600 0x0610"... Returns false with why on error.
     bool apply(const std::string &arg, std::string &why);
     bool garblesCrcOf(int unit) const;
-    // The exception code for a request touching from..from+count-1, or 0.
-    int exceptionFor(int from, int count) const;
+    // The exception code for a request touching from..from+count-1, or 0;
+    // written tells a write (or the write part of 0x17) from a read.
+    int exceptionFor(int from, int count, bool written) const;
 };
 
 // Number parser shared by the command vocabulary: decimal, or hex with 0x.

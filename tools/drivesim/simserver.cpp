@@ -900,9 +900,9 @@ void Server::serveRequest(Conn *conn, Framing framing, const std::uint8_t *adu, 
         return;
     }
     if (code == 0 && readAddress >= 0)
-        code = faults.exceptionFor(readAddress, readCount);
+        code = faults.exceptionFor(readAddress, readCount, false);
     if (code == 0 && writeAddress >= 0)
-        code = faults.exceptionFor(writeAddress, writeCount);
+        code = faults.exceptionFor(writeAddress, writeCount, true);
     if (code == 0 && readAddress >= 0 && !DriveModel::rangeReadable(readAddress, readCount))
         code = MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
     if (code == 0 && writeAddress >= 0 && !DriveModel::rangeWritable(writeAddress, writeCount))
