@@ -35,4 +35,10 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build_dir" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$build_dir" --parallel "$(nproc)"
+# BUILD_TARGETS builds only those targets (for example clampdesk_tests: the
+# registered suites and the programs they start).
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+    targets+=(--target "$target")
+done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
