@@ -1,13 +1,12 @@
 # Installation and the Debian package.
 #
-# Programs go to bin/, our shared libraries to lib/clampdesk/ (private to this
-# package; programs find them through a relative RPATH), the twin viewer to
+# Programs go to bin/, our shared libraries to lib/<multiarch>/clampdesk/
+# (private to this package; programs find them through a relative RPATH), the twin viewer to
 # libexec/clampdesk/Unity/, data (translations, boot animation, manual pages,
 # bash completion, copyright and changelog) to the usual share/ folders. An
 # installed program keeps its settings and database in the user's own folders;
 # see app/apppaths.h.
 
-set(CLAMPDESK_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/clampdesk)
 set(CLAMPDESK_DATADIR ${CMAKE_INSTALL_DATADIR}/clampdesk)
 set(CLAMPDESK_TWINDIR ${CMAKE_INSTALL_LIBEXECDIR}/clampdesk/Unity)
 
@@ -117,8 +116,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
-# Our libraries are private (lib/clampdesk, found through RPATH): no shlibs
-# file and no ldconfig trigger.
+# Our libraries are private (found through RPATH): no shlibs file, and their
+# folder keeps CPack from adding ldconfig calls (see CLAMPDESK_PRIVATE_LIBDIR).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -33,6 +33,11 @@ echo "== lintian"
 lintian_status=0
 lintian --display-info --fail-on error "$deb" || lintian_status=$?
 [ "$lintian_status" -eq 0 ] || fail "lintian reports errors (above)"
+# Our libraries are private: nothing for ldconfig to do.
+control=$(mktemp -d)
+dpkg-deb --control "$deb" "$control"
+! grep -qs ldconfig "$control/postinst" "$control/postrm" "$control/triggers" || fail "the package calls ldconfig"
+rm -rf "$control"
 
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "./$deb"
 trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk >/dev/null 2>&1 || true' EXIT
@@ -60,7 +65,7 @@ for path in "${expected[@]}" \
 done
 desktop-file-validate /usr/share/applications/io.github.clampdesk.Clampdesk.desktop 2>/dev/null || true
 # Every installed program and library finds all it links, from the package alone.
-for binary in "${expected[@]}" /usr/lib/clampdesk/*.so.*; do
+for binary in "${expected[@]}" /usr/lib/*/clampdesk/*.so.*; do
     missing=$(ldd "$binary" | grep 'not found' || true)
     [ -z "$missing" ] || fail "$binary cannot find: $missing"
 done
@@ -97,6 +102,6 @@ fi
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk
 trap - EXIT
 [ ! -e /usr/bin/Clampdesk ] || fail "Clampdesk still there after removal"
-[ ! -e /usr/lib/clampdesk ] || fail "/usr/lib/clampdesk still there after removal"
+! compgen -G '/usr/lib/*/clampdesk' >/dev/null || fail "/usr/lib/*/clampdesk still there after removal"
 rm -rf "$home" "$work"
 echo "== package round trip done"
