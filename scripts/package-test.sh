@@ -97,6 +97,16 @@ echo "== installed Clampdesk ran; settings in $home/.config/Clampdesk"
 if [ -x /usr/bin/clampctl ]; then
     /usr/bin/clampctl --help >/dev/null || fail "clampctl --help"
     echo "== installed clampctl answers --help"
+    # The manual page follows the program: every command of its --help, with
+    # the sections a reader looks for.
+    page=$(zcat /usr/share/man/man1/clampctl.1.gz)
+    for section in COMMANDS '"EXIT STATUS"' FILES ENVIRONMENT; do
+        grep -q "^\.SH $section\$" <<<"$page" || fail "clampctl(1) has no $section section"
+    done
+    for command in $(/usr/bin/clampctl --help | awk '/^Commands:/ { l = 1; next } l && NF == 0 { exit } l { print $1 }'); do
+        grep -q "^\.SS $command\$" <<<"$page" || fail "clampctl(1) does not describe $command"
+    done
+    echo "== clampctl(1) describes every command"
 fi
 
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y -qq clampdesk
