@@ -77,7 +77,7 @@ for program in Clampdesk drivesim; do
     version=$(cd "$work" && HOME=$home "/usr/bin/$program" --version) || fail "$program --version"
     grep -q '^Qt ' <<<"$version" && grep -q '^libmodbus ' <<<"$version" || fail "$program --version: $version"
 done
-[ -z "$(ls -A "$work" "$home")" ] || fail "--version wrote files: $(ls -A "$work" "$home")"
+[ -z "$(ls -A "$work")$(ls -A "$home")" ] || fail "--version wrote files: $(ls -AR "$work" "$home")"
 echo "== installed Clampdesk and drivesim answer --version"
 rm -rf "$home" "$work"
 
