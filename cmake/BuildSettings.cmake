@@ -20,6 +20,30 @@ target_compile_definitions(clampdesk_build_settings INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
 
+# A release build (the Debian package's) takes Debian's hardening flags from
+# dpkg-buildflags: stack protector, fortified functions, read-only relocations
+# bound at start. Optimisation and debug information stay the build type's.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CLAMPDESK_SANITIZE AND NOT CLAMPDESK_TSAN)
+    set(_hardening_default ON)
+else()
+    set(_hardening_default OFF)
+endif()
+option(CLAMPDESK_HARDENING "Compile and link with the hardening flags of dpkg-buildflags" ${_hardening_default})
+if(CLAMPDESK_HARDENING)
+    find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                    ${DPKG_BUILDFLAGS} --get ${kind}
+            OUTPUT_VARIABLE _flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(_flags UNIX_COMMAND "${_flags}")
+        list(FILTER _flags EXCLUDE REGEX "^(-g.*|-O.*|-f(file|debug|macro)-prefix-map=.*)$")
+        set(_hardening_${kind} ${_flags})
+    endforeach()
+    add_compile_options(${_hardening_CPPFLAGS} ${_hardening_CXXFLAGS})
+    add_link_options(${_hardening_LDFLAGS})
+endif()
+
 if(CLAMPDESK_SANITIZE)
     set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_compile_options(${_san})

@@ -62,6 +62,13 @@ bool modemManagerRuns()
 }
 #endif
 
+// Joining root would give the user the whole machine, and a group without a
+// name cannot be joined: access to such a device is the administrator's call.
+bool groupIsJoinable(const QString &group)
+{
+    return !group.isEmpty() && group != QLatin1String("root") && group != QLatin1String("nogroup");
+}
+
 } // namespace
 
 SerialAccessProblem diagnoseSerialAccess(const QString &devicePath)
@@ -83,10 +90,9 @@ SerialAccessProblem diagnoseSerialAccess(const QString &devicePath)
 
     if (openError == EACCES || openError == EPERM) {
         problem.kind = SerialAccessProblem::NoPermission;
+        problem.groupId = info.st_gid;
         if (const struct group *owner = ::getgrgid(info.st_gid))
             problem.group = QString::fromLocal8Bit(owner->gr_name);
-        else
-            problem.group = QString::number(info.st_gid);
         return problem;
     }
 #ifdef Q_OS_LINUX
@@ -108,6 +114,12 @@ QString serialAccessAdvice(const SerialAccessProblem &problem)
     case SerialAccessProblem::None:
         break;
     case SerialAccessProblem::NoPermission:
+        if (!groupIsJoinable(problem.group))
+            return QCoreApplication::translate("SerialAccess",
+                                               "No permission to open %1 (group \"%2\"): ask your "
+                                               "administrator to give you access to it.")
+                .arg(problem.device,
+                     problem.group.isEmpty() ? QString::number(problem.groupId) : problem.group);
         // Short enough for one status-bar line at the window's opening size.
         return QCoreApplication::translate(
                    "SerialAccess",

@@ -5,7 +5,8 @@
 namespace Platform {
 
 // Why a serial device could not be opened, as far as this process can tell:
-// no permission (the device's group names who may), or busy (another program
+// no permission (the device's group names who may; empty when that group has
+// no name, only its number), or busy (another program
 // holds it; named when it can be found).
 struct SerialAccessProblem
 {
@@ -19,6 +20,7 @@ struct SerialAccessProblem
     Kind kind = None;
     QString device;
     QString group;
+    qint64 groupId = -1;
     QString holder;
     qint64 holderPid = 0;
     bool modemManagerRuns = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up (packages, configure, build), starts the simulated drive on loopback
-# and starts Clampdesk. The drive stops when the program ends.
+# Sets up what the program needs (its packages; builds only the program, its
+# libraries and drivesim), starts the simulated drive on loopback and starts
+# Clampdesk. The drive stops when the program ends.
 #
 #   SIM_TCP_PORT      Modbus TCP port of the simulated drive (default 5020)
 #   SIM_GATEWAY_PORT  its RTU-over-TCP gateway port (default 5021)
@@ -11,7 +12,7 @@ build_dir=${BUILD_DIR:-$root/build}
 tcp_port=${SIM_TCP_PORT:-5020}
 gateway_port=${SIM_GATEWAY_PORT:-5021}
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --program
 
 bin="$build_dir/bin"
 work="$build_dir/run"

@@ -2144,7 +2144,12 @@
 <context>
     <name>SerialAccess</name>
     <message>
-        <location filename="../../platform/serialaccess.cpp" line="+112"/>
+        <location filename="../../platform/serialaccess.cpp" line="+118"/>
+        <source>No permission to open %1 (group &quot;%2&quot;): ask your administrator to give you access to it.</source>
+        <translation>无权限打开 %1（用户组“%2”）：请让系统管理员为您开通它的访问权限。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>No permission to open %1 (group &quot;%2&quot;): add your user to it with &quot;sudo usermod -aG %2 $USER&quot;, then log in again.</source>
         <translation>无权限打开 %1（用户组“%2”）：请用“sudo usermod -aG %2 $USER”将您的用户加入该组，然后重新登录。</translation>
     </message>

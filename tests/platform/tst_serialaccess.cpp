@@ -18,6 +18,8 @@ private slots:
     void freeAndMissingDevicesHaveNoProblem();
     void heldDeviceNamesItsHolder();
     void deviceWithoutPermissionNamesItsGroup();
+    void noPermissionAdviceByGroup_data();
+    void noPermissionAdviceByGroup();
 };
 
 namespace {
@@ -85,6 +87,40 @@ void TestSerialAccess::deviceWithoutPermissionNamesItsGroup()
     QVERIFY2(advice.contains(device.path()), qPrintable(advice));
     QVERIFY2(advice.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(device.group())),
              qPrintable(advice));
+}
+
+void TestSerialAccess::noPermissionAdviceByGroup_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<qint64>("groupId");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("dialout") << QStringLiteral("dialout") << qint64(20)
+                             << QStringLiteral(
+                                    "No permission to open /dev/ttyUSB0 (group \"dialout\"): add your user "
+                                    "to it with \"sudo usermod -aG dialout $USER\", then log in again.");
+    // Joining root would hand over the machine: never suggested.
+    QTest::newRow("root") << QStringLiteral("root") << qint64(0)
+                          << QStringLiteral("No permission to open /dev/ttyUSB0 (group \"root\"): ask your "
+                                            "administrator to give you access to it.");
+    QTest::newRow("group without a name")
+        << QString() << qint64(4242)
+        << QStringLiteral("No permission to open /dev/ttyUSB0 (group \"4242\"): ask your administrator to "
+                          "give you access to it.");
+}
+
+void TestSerialAccess::noPermissionAdviceByGroup()
+{
+    QFETCH(QString, group);
+    QFETCH(qint64, groupId);
+    QFETCH(QString, expected);
+
+    SerialAccessProblem problem;
+    problem.kind = SerialAccessProblem::NoPermission;
+    problem.device = QStringLiteral("/dev/ttyUSB0");
+    problem.group = group;
+    problem.groupId = groupId;
+    QCOMPARE(Platform::serialAccessAdvice(problem), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSerialAccess)

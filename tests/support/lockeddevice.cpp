@@ -43,8 +43,12 @@ bool dropPermissionOverride(QString *why)
 
 } // namespace
 
-LockedDevice::LockedDevice()
+LockedDevice::LockedDevice(qint64 groupId)
 {
+    if (groupId >= 0 && ::geteuid() != 0) {
+        why = QStringLiteral("only root can give a device to group %1").arg(groupId);
+        return;
+    }
     master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         why = QStringLiteral("no pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -57,7 +61,7 @@ LockedDevice::LockedDevice()
         // Owned by nobody, open to a group root is not in: what a USB serial
         // adapter looks like to a user outside "dialout".
         const struct group *dialout = ::getgrnam("dialout");
-        const gid_t gid = dialout ? dialout->gr_gid : 20;
+        const gid_t gid = groupId >= 0 ? gid_t(groupId) : dialout ? dialout->gr_gid : 20;
         if (::chown(path.constData(), 65534, gid) != 0 || ::chmod(path.constData(), 0660) != 0
             || !dropPermissionOverride(&why)) {
             if (why.isEmpty())

@@ -9,14 +9,16 @@
 class LockedDevice
 {
 public:
-    LockedDevice();
+    // groupId: the group the device is to belong to instead of "dialout", for
+    // a group with no name (only root can give a device away like that).
+    explicit LockedDevice(qint64 groupId = -1);
     ~LockedDevice();
     LockedDevice(const LockedDevice &) = delete;
     LockedDevice &operator=(const LockedDevice &) = delete;
 
     bool isValid() const { return !devicePath.isEmpty(); }
     QString path() const { return devicePath; }
-    // The group the device belongs to, by name.
+    // The group the device belongs to, by name (its number when it has none).
     QString group() const { return groupName; }
     QString error() const { return why; }
 
