@@ -42,7 +42,7 @@ QString FirmwareImage::sizeProblem(qint64 size)
     if (size == 0)
         return tr("The file is empty: there is nothing to send.");
     if (size > MaxBytes)
-        return tr("The file has %1 bytes; a drive holds at most %2.").arg(size).arg(MaxBytes);
+        return tr("Too large: %1 bytes (a drive holds %2).").arg(size).arg(MaxBytes);
     return QString();
 }
 

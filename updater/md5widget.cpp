@@ -54,11 +54,10 @@ void MD5Widget::on_textEditFilePath_textChanged()
     lastDir = info.absolutePath();
 
     load(path);
+    // An empty or oversized file opened fine; why it is not sent is the updater's to show.
     if (loaded.canBeSent())
         emit showMessage(QStringLiteral("File loaded successfully!"));
-    else if (info.isFile() && info.isReadable())
-        emit showMessage(loaded.problem);
-    else
+    else if (!info.isFile() || !info.isReadable())
         emit showMessage(QStringLiteral("Can not open the file!"));
     ui->lEditMD5->setText(loaded.md5);
     emit imageChanged();

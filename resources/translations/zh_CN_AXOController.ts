@@ -1962,8 +1962,8 @@
         <translation>文件为空：没有可发送的内容。</translation>
     </message>
     <message>
-        <source>The file has %1 bytes; a drive holds at most %2.</source>
-        <translation>文件有 %1 字节；驱动器最多只能容纳 %2 字节。</translation>
+        <source>Too large: %1 bytes (a drive holds %2).</source>
+        <translation>文件过大（%1 字节），驱动器最多容纳 %2 字节。</translation>
     </message>
 </context>
 <context>

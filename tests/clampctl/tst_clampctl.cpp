@@ -504,8 +504,7 @@ void TestClampCtl::flashFailures_data()
                               << "flash needs --rtu DEVICE";
     QTest::newRow("empty image") << "" << QStringList { "--empty" } << 4 << "is empty; nothing to send";
     QTest::newRow("image larger than a drive holds")
-        << "" << QStringList { "--oversized" } << 1
-        << "The file has 1048577 bytes; a drive holds at most 1048576.";
+        << "" << QStringList { "--oversized" } << 1 << "Too large: 1048577 bytes (a drive holds 1048576).";
 }
 
 void TestClampCtl::flashFailures()

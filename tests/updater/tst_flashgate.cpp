@@ -298,7 +298,7 @@ void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled_data()
     QTest::newRow("empty file") << qint64(0) << "The file is empty: there is nothing to send.";
     QTest::newRow("a folder") << qint64(-1) << "This is a folder, not a firmware file.";
     QTest::newRow("over 1 MiB") << FirmwareImage::MaxBytes + 1
-                                << "The file has 1048577 bytes; a drive holds at most 1048576.";
+                                << "Too large: 1048577 bytes (a drive holds 1048576).";
 }
 
 void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled()

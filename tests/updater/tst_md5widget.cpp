@@ -168,14 +168,13 @@ void TestMD5Widget::fileThatCannotBeSentSaysWhy_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("size"); // of the file written; -1 for none
     QTest::addColumn<QString>("problem");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // empty: none
     const QString unopened = QStringLiteral("Can not open the file!");
     QTest::newRow("empty file") << "empty.bin" << qint64(0) << "The file is empty: there is nothing to send."
-                                << "The file is empty: there is nothing to send.";
+                                << QString();
     QTest::newRow("one byte more than a drive holds")
-        << "big.bin" << FirmwareImage::MaxBytes + 1
-        << "The file has 1048577 bytes; a drive holds at most 1048576."
-        << "The file has 1048577 bytes; a drive holds at most 1048576.";
+        << "big.bin" << FirmwareImage::MaxBytes + 1 << "Too large: 1048577 bytes (a drive holds 1048576)."
+        << QString();
     QTest::newRow("a folder") << "folder" << qint64(-1) << "This is a folder, not a firmware file."
                               << unopened;
     QTest::newRow("nonexistent") << "missing.bin" << qint64(-1) << "The file does not exist." << unopened;
@@ -199,8 +198,9 @@ void TestMD5Widget::fileThatCannotBeSentSaysWhy()
     QVERIFY(panel->image().bytes.isEmpty());
     QCOMPARE(panel->image().problem, problem);
     QCOMPARE(imageChanged.count(), 1);
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), message);
+    QCOMPARE(messages.count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(messages.at(0).at(0).toString(), message);
 }
 
 void TestMD5Widget::fileChangedAfterLoadingIsNotWhatIsSent()
