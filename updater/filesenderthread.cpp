@@ -4,6 +4,7 @@
 #include "updaterlogging.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -103,6 +104,7 @@ bool FileSenderThread::isReadyAnswer(const QByteArray &bytes)
 void FileSenderThread::cancel()
 {
     clearCommandInfoQueue();
+    m_cancelRequested.store(true);
 }
 
 void FileSenderThread::run()
@@ -121,6 +123,8 @@ void FileSenderThread::run()
             [this](QSerialPort::SerialPortError error) { noteError(error); });
     m_portFailure = QSerialPort::NoError;
     m_failureReported = false;
+    m_nextBlock = 0;
+    m_cancelRequested.store(false);
     m_unansweredPolls.store(0);
 
     if (!m_port->open(QIODevice::ReadWrite)) {
@@ -149,7 +153,16 @@ void FileSenderThread::beforeStart()
 void FileSenderThread::afterStart()
 {
     QCoreApplication::processEvents();
-    endIfPortFailed();
+    if (endIfPortFailed())
+        return;
+    // Here the queue has run dry: a block being written when cancel() came has gone out.
+    if (m_cancelRequested.exchange(false))
+        failTransfer(Cancelled);
+}
+
+void FileSenderThread::beforeStop()
+{
+    failTransfer(Stopped);
 }
 
 void FileSenderThread::processTasks(CommandBase *command)
@@ -162,21 +175,70 @@ void FileSenderThread::processTasks(CommandBase *command)
     if (endIfPortFailed())
         return;
 
-    // Counted before it goes out: its answer may come back at once.
-    if (bytes->total == 0)
+    if (bytes->total == 0) {
+        // Counted before it goes out: its answer may come back at once.
         ++m_unansweredPolls;
-    m_port->write(bytes->data);
-    m_port->waitForBytesWritten(WriteTimeoutMs);
-    if (bytes->total == 0)
+        m_port->write(bytes->data);
+        m_port->waitForBytesWritten(WriteTimeoutMs);
         return;
+    }
+    sendBlock(*bytes);
+}
+
+void FileSenderThread::sendBlock(const CommandByteArray &block)
+{
+    if (block.index == 1) {
+        m_nextBlock = 1;
+        m_imageBytesSent = 0;
+    }
+    // Nothing of an image goes out after a block of it that did not.
+    if (block.index != m_nextBlock)
+        return;
+    const qint64 taken = writeWhole(block.data, BlockWriteTimeoutMs);
+    m_imageBytesSent += taken;
+    if (taken < block.data.size()) {
+        qWarning().noquote() << QStringLiteral("Block %1 of %2: the line took %3 of %4 bytes in %5 ms")
+                                    .arg(block.index)
+                                    .arg(block.total)
+                                    .arg(taken)
+                                    .arg(block.data.size())
+                                    .arg(BlockWriteTimeoutMs);
+        // The rest would otherwise go out whenever the line takes data again.
+        m_port->clear(QSerialPort::Output);
+        clearCommandInfoQueue();
+        failTransfer(LineStalled);
+        return;
+    }
     QThread::msleep(PauseAfterBlockMs);
     if (endIfPortFailed())
         return;
-    emit progressValueChanged(bytes->index * 100 / bytes->total, false);
-    if (bytes->index == bytes->total) {
+    ++m_nextBlock;
+    emit progressValueChanged(block.index * 100 / block.total, false);
+    if (block.index == block.total) {
+        m_nextBlock = 0;
         QThread::msleep(PauseAfterLastBlockMs);
         emit finished();
     }
+}
+
+qint64 FileSenderThread::writeWhole(const QByteArray &data, int timeoutMs)
+{
+    m_port->write(data);
+    const QDeadlineTimer deadline(timeoutMs);
+    // One wait returns once some bytes went; a full kernel buffer takes a block piecemeal.
+    while (m_port->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    }
+    return qBound<qint64>(0, data.size() - m_port->bytesToWrite(), data.size());
+}
+
+void FileSenderThread::failTransfer(TransferFailure why)
+{
+    if (m_nextBlock == 0)
+        return;
+    m_nextBlock = 0;
+    emit transferFailed(m_imageBytesSent, why);
 }
 
 void FileSenderThread::readAnswers()
@@ -213,6 +275,7 @@ bool FileSenderThread::endIfPortFailed()
         clearCommandInfoQueue();
         setQuit(true);
         emit errorOccured(m_portFailure);
+        failTransfer(PortFailed);
     }
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+class CommandByteArray;
+
 // Sends a firmware image to the drive's boot loader on a serial line
 // (115200 baud, 8N1, no flow control, raw bytes).
 //
@@ -23,9 +25,14 @@
 //      resets it).
 //   3. enqueueFirmware(image): block i of n is written, then 100 ms pause,
 //      progressValueChanged(i * 100 / n); after the last one 200 ms, then
-//      finished(). finished() only means every block was written.
+//      finished(). finished() means every block of the image, in order, was
+//      taken whole by the line; progress is told only for blocks taken whole.
 //   4. stopThread() (what is queued is still written) or cancel() first to drop it.
 //      disconnected() follows once the port is closed.
+// An image that does not go out whole ends with transferFailed(bytes the line
+// took, why): a block the line does not take within BlockWriteTimeoutMs (the
+// rest is dropped), cancel(), a port failure or a stop. Blocks of that image
+// still queued are not written.
 // A port that fails while open (adapter pulled, peer gone) gives one
 // errorOccured(code), drops what is queued, and ends with disconnected().
 // The object can be started again; every start opens a new port. Requests
@@ -40,6 +47,18 @@ public:
     static constexpr char PollByte = '\xF7';
     static constexpr char ReadyByte = '\x7F';
     static constexpr int ReadyAnswersNeeded = 10;
+    // A block is 89 ms on the line at 115200 baud; a line that has not taken it
+    // after this long has stopped taking data.
+    static constexpr int BlockWriteTimeoutMs = 1000;
+
+    enum TransferFailure
+    {
+        LineStalled, // a block was not taken in time
+        PortFailed, // errorOccured() came first
+        Cancelled, // cancel()
+        Stopped // the thread stopped before the last block
+    };
+    Q_ENUM(TransferFailure)
 
     // A null owner makes a sender that keeps only one command at a time,
     // refusing others while it is busy: pass the object driving the transfer.
@@ -75,15 +94,23 @@ signals:
     void finished();
     void progressValueChanged(int value, bool cancelled = false);
     void readyUpdate();
+    // bytesSent: bytes of the image the line took, a block cut short included.
+    void transferFailed(qint64 bytesSent, int why);
 
 protected:
     void run() override;
     void processTasks(CommandBase *command) override;
     void beforeStart() override;
     void afterStart() override;
+    void beforeStop() override;
 
 private:
     void readAnswers();
+    // Writes data and waits until the line has taken all of it, at most timeoutMs;
+    // returns how many of its bytes it took.
+    qint64 writeWhole(const QByteArray &data, int timeoutMs);
+    void sendBlock(const CommandByteArray &block);
+    void failTransfer(TransferFailure why);
     void noteError(QSerialPort::SerialPortError error);
     // Reports a port that failed while open and ends the loop; true when it has.
     bool endIfPortFailed();
@@ -94,4 +121,9 @@ private:
     std::atomic_int m_unansweredPolls { 0 };
     QSerialPort::SerialPortError m_portFailure = QSerialPort::NoError; // worker only
     bool m_failureReported = false; // worker only
+    // The image being sent (worker only): the block expected next (0: none under
+    // way) and the bytes the line took of it.
+    int m_nextBlock = 0;
+    qint64 m_imageBytesSent = 0;
+    std::atomic_bool m_cancelRequested { false };
 };

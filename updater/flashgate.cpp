@@ -1,6 +1,7 @@
 #include "flashgate.h"
 
 #include "filesenderthread.h"
+#include "firmwareimage.h"
 #include "framelesshelper.h"
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
@@ -95,9 +96,12 @@ void Flashgate::initUI()
     connect(ui->widget, &MD5Widget::showMessage, this,
             [this](const QString &msg) { ui->statusbar->showMessage(msg, ErrorMessageMs); });
     connect(ui->widget, &MD5Widget::MD5TextChanged, this, &Flashgate::updateUpdateButton);
+    connect(ui->widget, &MD5Widget::imageChanged, this, &Flashgate::updateUpdateButton);
     connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
     connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
+    connect(senderThread, &FileSenderThread::transferFailed, this, &Flashgate::showTransferFailure);
     connect(senderThread, &FileSenderThread::errorOccured, this, [this](int error) {
+        lastPortError = error;
         ui->statusbar->showMessage(getSerialPortErrorMsg(QSerialPort::SerialPortError(error)),
                                    ErrorMessageMs);
         if (error == QSerialPort::PermissionError)
@@ -191,7 +195,15 @@ void Flashgate::on_disconnect()
 
 void Flashgate::updateUpdateButton()
 {
-    ui->btnUpdate->setEnabled(senderThread->isRunning() && !ui->widget->md5Text().isEmpty());
+    const FirmwareImage &image = ui->widget->image();
+    const bool enabled = senderThread->isRunning() && image.canBeSent() && !ui->widget->md5Text().isEmpty();
+    ui->btnUpdate->setEnabled(enabled);
+    // Why it stays disabled, when the file is the reason.
+    ui->labelUpdateHint->setText(image.problem);
+    ui->btnUpdate->setToolTip(image.problem);
+    // Nobody could stop a polling left running: the button that does is disabled.
+    if (!enabled)
+        checking.store(false);
 }
 
 void Flashgate::on_btnUpdate_clicked()
@@ -235,20 +247,18 @@ void Flashgate::readyToUpdate()
     ui->statusbar->showMessage(QStringLiteral("Ready for update"), MessageMs);
     if (!waitAlive(this, ReadyToFirstBlockMs))
         return;
-    sendFile(ui->widget->filePath());
+    sendFile(ui->widget->image().bytes);
 }
 
-void Flashgate::sendFile(const QString &path)
+void Flashgate::sendFile(const QByteArray &image)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // What the panel read and hashed is what goes out, whatever became of the file since.
+    if (image.isEmpty()) {
         qCDebug(lcUpdater) << "Can't open the file!";
         senderThread->cancel();
         pulseCheckLED(LEDFailure);
         return;
     }
-    const QByteArray image = file.readAll();
-    file.close();
     qCDebug(lcUpdater) << "Firmware size:" << image.size();
 
     QPointer<Flashgate> alive(this);
@@ -263,9 +273,12 @@ void Flashgate::sendFile(const QString &path)
     connect(senderThread, &FileSenderThread::disconnected, dialog,
             [dialog] { dialog->done(QDialog::Rejected); });
 
+    lastPortError = QSerialPort::NoError;
+    sendingBytes = image.size();
     senderThread->enqueueFirmware(image);
     setCheckLED(LEDActive);
     sending = true;
+    progressDialog = dialog;
     dialog->exec();
     if (alive)
         sending = false;
@@ -301,6 +314,41 @@ void Flashgate::showFinished()
     box.setWindowTitle(tr("Tip"));
     box.setText(tr("Finished"));
     box.setInformativeText(tr("Remote update succeeded!"));
+    box.exec();
+}
+
+// Stays until the engineer closes it: the drive may now hold part of a firmware.
+void Flashgate::showTransferFailure(qint64 bytesSent, int why)
+{
+    if (progressDialog)
+        progressDialog->done(QDialog::Rejected);
+    pulseCheckLED(LEDFailure);
+
+    QString cause;
+    switch (why) {
+    case FileSenderThread::LineStalled:
+        cause = tr("The serial line stopped taking data.");
+        break;
+    case FileSenderThread::PortFailed:
+        cause = lastPortError == QSerialPort::ResourceError
+            ? tr("The serial line went away.")
+            : tr("The serial port failed: %1.")
+                  .arg(getSerialPortErrorMsg(QSerialPort::SerialPortError(lastPortError)));
+        break;
+    case FileSenderThread::Cancelled:
+        cause = tr("The update was cancelled.");
+        break;
+    default:
+        cause = tr("The transfer was stopped.");
+        break;
+    }
+    FramelessMessageBox box(this);
+    box.setIcon(why == FileSenderThread::Cancelled ? QMessageBox::Warning : QMessageBox::Critical);
+    box.setWindowTitle(why == FileSenderThread::Cancelled ? tr("Warning") : tr("Error"));
+    box.setText(tr("Update not completed"));
+    box.setInformativeText(cause + QLatin1Char('\n')
+                           + tr("%1 of %2 bytes sent.").arg(bytesSent).arg(sendingBytes) + QLatin1Char('\n')
+                           + tr("The drive did not get the whole firmware."));
     box.exec();
 }
 

@@ -4,12 +4,14 @@
 #include "framelesswindow.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 
 #include <atomic>
 
 class FileSenderThread;
+class FramelessProgressDialog;
 class QCloseEvent;
 class QTimer;
 
@@ -50,7 +52,7 @@ private:
     void initUI();
     void setVersion(const QString &version);
     void searchRTUPort();
-    void sendFile(const QString &path);
+    void sendFile(const QByteArray &image);
     QString getSerialPortErrorMsg(QSerialPort::SerialPortError error);
     QString getMainStyleSheet();
 
@@ -61,6 +63,7 @@ private:
     void cancelUpdate();
     void showSerialAccessAdvice();
     void showFinished();
+    void showTransferFailure(qint64 bytesSent, int why);
     void pulseCheckLED(int style);
     void setCheckLED(int style);
 
@@ -74,4 +77,8 @@ private:
     std::atomic_bool checking { false };
     QFuture<void> pollTask;
     bool sending = false;
+    qint64 sendingBytes = 0;
+    QPointer<FramelessProgressDialog> progressDialog;
+    // The last error the port reported, to name it when the transfer it ended is told.
+    int lastPortError = QSerialPort::NoError;
 };

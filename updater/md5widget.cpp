@@ -2,7 +2,6 @@
 
 #include "ui_md5widget.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -44,44 +43,38 @@ void MD5Widget::on_textEditFilePath_textChanged()
     emit filePathChanged();
     const QString path = filePath();
     if (path.isEmpty()) {
+        loaded = FirmwareImage();
+        loadedPath.clear();
         ui->lEditMD5->clear();
+        emit imageChanged();
         return;
     }
     const QFileInfo info(path);
     fileBaseName = info.baseName();
     lastDir = info.absolutePath();
 
-    const QString md5 = digestOf(path);
-    if (md5.isEmpty()) {
+    load(path);
+    // An empty or oversized file opened fine; why it is not sent is the updater's to show.
+    if (loaded.canBeSent())
+        emit showMessage(QStringLiteral("File loaded successfully!"));
+    else if (!info.isFile() || !info.isReadable())
         emit showMessage(QStringLiteral("Can not open the file!"));
-        ui->lEditMD5->clear();
-        return;
-    }
-    emit showMessage(QStringLiteral("File loaded successfully!"));
-    ui->lEditMD5->setText(md5);
+    ui->lEditMD5->setText(loaded.md5);
+    emit imageChanged();
 }
 
-QString MD5Widget::digestOf(const QString &path)
+void MD5Widget::load(const QString &path)
 {
-    // A path typed by hand changes with every keystroke: only a complete name
-    // of a regular file is opened, and one already hashed is not read again.
+    // A path typed by hand changes with every keystroke: a file already read
+    // is not read again while it stays the same.
     const QFileInfo info(path);
-    if (!info.isFile())
-        return QString();
-    if (lastHashed.path == info.absoluteFilePath() && lastHashed.size == info.size()
-        && lastHashed.modified == info.lastModified())
-        return lastHashed.md5;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    file.close();
-    lastHashed = { info.absoluteFilePath(), info.size(), info.lastModified(),
-                   QString::fromLatin1(hash.result().toHex()) };
-    return lastHashed.md5;
+    if (loaded.canBeSent() && loadedPath == info.absoluteFilePath() && loadedSize == info.size()
+        && loadedModified == info.lastModified())
+        return;
+    loaded = FirmwareImage::load(path);
+    loadedPath = info.absoluteFilePath();
+    loadedSize = info.size();
+    loadedModified = info.lastModified();
 }
 
 void MD5Widget::on_lEditMD5_textChanged(const QString &arg1)

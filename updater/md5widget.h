@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmwareimage.h"
 #include "flashgate_global.h"
 
 #include <QDateTime>
@@ -22,11 +23,15 @@ public:
 
     QString filePath() const;
     QString md5Text() const;
+    // The file as it was read when its digest was shown: what the updater sends.
+    const FirmwareImage &image() const { return loaded; }
 
 signals:
     void showMessage(const QString &msg);
     void filePathChanged();
     void MD5TextChanged();
+    // After every change of the path text, once the file has been read (or refused).
+    void imageChanged();
 
 private slots:
     void on_btnExport_clicked();
@@ -35,19 +40,17 @@ private slots:
     void on_lEditMD5_textChanged(const QString &arg1);
 
 private:
-    // Digest of the named regular file; empty when it cannot be read.
-    QString digestOf(const QString &path);
+    // Reads the file named by path, unless it is the one already loaded and unchanged.
+    void load(const QString &path);
 
     Ui::MD5Widget *ui;
     QString fileBaseName;
     QString lastDir;
 
-    // The last file hashed: text changes that name it again (unchanged) reuse its digest.
-    struct Hashed
-    {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
-        QString md5;
-    } lastHashed;
+    // The file read last, with what identified it then: a text change naming
+    // it again, unchanged, does not read it again.
+    FirmwareImage loaded;
+    QString loadedPath;
+    qint64 loadedSize = -1;
+    QDateTime loadedModified;
 };

@@ -1,29 +1,31 @@
 #include "serialporterrors.h"
 
+#include <QCoreApplication>
+
 QString serialPortErrorText(QSerialPort::SerialPortError error)
 {
     switch (error) {
     case QSerialPort::NoError:
-        return QStringLiteral("No error");
+        return QCoreApplication::translate("SerialPortError", "No error");
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("Device not found");
+        return QCoreApplication::translate("SerialPortError", "Device not found");
     case QSerialPort::PermissionError:
-        return QStringLiteral("Permission error");
+        return QCoreApplication::translate("SerialPortError", "Permission error");
     case QSerialPort::OpenError:
-        return QStringLiteral("Device is already opened");
+        return QCoreApplication::translate("SerialPortError", "Device is already opened");
     case QSerialPort::ParityError:
-        return QStringLiteral("Parity error");
+        return QCoreApplication::translate("SerialPortError", "Parity error");
     case QSerialPort::FramingError:
-        return QStringLiteral("Framing error");
+        return QCoreApplication::translate("SerialPortError", "Framing error");
     case QSerialPort::BreakConditionError:
-        return QStringLiteral("Break condition error");
+        return QCoreApplication::translate("SerialPortError", "Break condition error");
     case QSerialPort::WriteError:
-        return QStringLiteral("Write error");
+        return QCoreApplication::translate("SerialPortError", "Write error");
     case QSerialPort::ReadError:
-        return QStringLiteral("Read error");
+        return QCoreApplication::translate("SerialPortError", "Read error");
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("Unsupported operation error");
+        return QCoreApplication::translate("SerialPortError", "Unsupported operation error");
     default:
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("SerialPortError", "Unknown error");
     }
 }

@@ -5,6 +5,6 @@
 #include <QSerialPort>
 #include <QString>
 
-// What the operator reads when the boot loader's serial port fails: the one
-// place for these texts (they are not translated).
+// What the operator reads when the boot loader's serial port fails, in the
+// language of the program: the one place for these texts.
 FLASHGATE_EXPORT QString serialPortErrorText(QSerialPort::SerialPortError error);

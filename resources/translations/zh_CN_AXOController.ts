@@ -976,7 +976,7 @@
     </message>
     <message>
         <location line="+10"/>
-        <source>Flashgate</source>
+        <source>Firmware Update</source>
         <translation>固件升级</translation>
     </message>
     <message>
@@ -1944,6 +1944,29 @@
     </message>
 </context>
 <context>
+    <name>FirmwareImage</name>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>文件不存在。</translation>
+    </message>
+    <message>
+        <source>This is a folder, not a firmware file.</source>
+        <translation>这是一个文件夹，不是固件文件。</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>无法读取文件：%1</translation>
+    </message>
+    <message>
+        <source>The file is empty: there is nothing to send.</source>
+        <translation>文件为空：没有可发送的内容。</translation>
+    </message>
+    <message>
+        <source>Too large: %1 bytes (a drive holds %2).</source>
+        <translation>文件过大（%1 字节），驱动器最多容纳 %2 字节。</translation>
+    </message>
+</context>
+<context>
     <name>Flashgate</name>
     <message>
         <location filename="../../updater/flashgate.ui" line="+80"/>
@@ -1991,6 +2014,42 @@
         <location line="+1"/>
         <source>Remote update succeeded!</source>
         <translation>远程升级成功！</translation>
+    </message>
+    <message>
+        <source>The serial line stopped taking data.</source>
+        <translation>串口线路已停止接收数据。</translation>
+    </message>
+    <message>
+        <source>The serial line went away.</source>
+        <translation>串口线路已断开。</translation>
+    </message>
+    <message>
+        <source>The serial port failed: %1.</source>
+        <translation>串口出错：%1。</translation>
+    </message>
+    <message>
+        <source>The update was cancelled.</source>
+        <translation>升级已取消。</translation>
+    </message>
+    <message>
+        <source>The transfer was stopped.</source>
+        <translation>传输已停止。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Update not completed</source>
+        <translation>升级未完成</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes sent.</source>
+        <translation>已发送 %1 / %2 字节。</translation>
+    </message>
+    <message>
+        <source>The drive did not get the whole firmware.</source>
+        <translation>驱动器未收到完整的固件。</translation>
     </message>
 </context>
 <context>
@@ -2167,6 +2226,53 @@
         <location line="+4"/>
         <source>%1 is busy: %2 (process %3) holds it. Close that program and try again; for ModemManager: &quot;sudo systemctl stop ModemManager&quot;.</source>
         <translation>%1 正忙：它被 %2（进程 %3）占用。请关闭该程序后重试；若是 ModemManager：请运行“sudo systemctl stop ModemManager”。</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortError</name>
+    <message>
+        <source>No error</source>
+        <translation>无错误</translation>
+    </message>
+    <message>
+        <source>Device not found</source>
+        <translation>未找到设备</translation>
+    </message>
+    <message>
+        <source>Permission error</source>
+        <translation>权限错误</translation>
+    </message>
+    <message>
+        <source>Device is already opened</source>
+        <translation>设备已被打开</translation>
+    </message>
+    <message>
+        <source>Parity error</source>
+        <translation>奇偶校验错误</translation>
+    </message>
+    <message>
+        <source>Framing error</source>
+        <translation>帧错误</translation>
+    </message>
+    <message>
+        <source>Break condition error</source>
+        <translation>中断条件错误</translation>
+    </message>
+    <message>
+        <source>Write error</source>
+        <translation>写入错误</translation>
+    </message>
+    <message>
+        <source>Read error</source>
+        <translation>读取错误</translation>
+    </message>
+    <message>
+        <source>Unsupported operation error</source>
+        <translation>不支持的操作错误</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
     </message>
 </context>
 </TS>

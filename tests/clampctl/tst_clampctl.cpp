@@ -50,6 +50,7 @@ private slots:
     void flashDeliversTheImage();
     void flashFailures_data();
     void flashFailures();
+    void flashToADeafBootLoaderFails();
     void helpPerCommand_data();
     void helpPerCommand();
 
@@ -751,6 +752,8 @@ void TestClampCtl::flashFailures_data()
     QTest::newRow("over tcp") << "" << QStringList { "--tcp", "127.0.0.1" } << 2
                               << "flash needs --rtu DEVICE";
     QTest::newRow("empty image") << "" << QStringList { "--empty" } << 4 << "is empty; nothing to send";
+    QTest::newRow("image larger than a drive holds")
+        << "" << QStringList { "--oversized" } << 1 << "Too large: 1048577 bytes (a drive holds 1048576).";
 }
 
 void TestClampCtl::flashFailures()
@@ -764,10 +767,11 @@ void TestClampCtl::flashFailures()
     if (!bootCommand.isEmpty())
         QVERIFY(bootloader.ok(bootCommand));
     const bool empty = args.removeAll("--empty") > 0;
-    const QString path = dir.filePath(empty ? "empty.bin" : "firmware3k.bin");
+    const bool oversized = args.removeAll("--oversized") > 0;
+    const QString path = dir.filePath(empty ? "empty.bin" : "firmware.bin");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(empty ? 0 : 3000, 'x'));
+    file.write(QByteArray(empty ? 0 : oversized ? 1024 * 1024 + 1 : 3000, 'x'));
     file.close();
     if (!args.contains("--rtu") && !args.contains("--tcp"))
         args << "--rtu" << bootloader.bootloaderPath();
@@ -775,6 +779,31 @@ void TestClampCtl::flashFailures()
     QCOMPARE(run.exitCode, exitCode);
     message.replace("{boot}", bootloader.bootloaderPath());
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+}
+
+void TestClampCtl::flashToADeafBootLoaderFails()
+{
+    SimDrive bootloader({ "--bootloader", "pty", "--quiet", "300" });
+    QVERIFY(bootloader.start());
+    QVERIFY(bootloader.ok("boot deaf-after 4096"));
+    const QString path = dir.filePath("firmware300k.bin");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300000, 'f'));
+    file.close();
+
+    const ClampCtlRun run
+        = ClampCtlRun::start({ "flash", path, "--rtu", bootloader.bootloaderPath() }, 120000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!run.out.contains("sent 300000 bytes"), run.out.constData());
+    const QRegularExpressionMatch told
+        = QRegularExpression(QStringLiteral("stopped taking the image: (\\d+) of 300000 bytes sent"))
+              .match(QString::fromUtf8(run.err));
+    QVERIFY2(told.hasMatch(), run.err.constData());
+    // What the kernel holds besides the 4 KiB the boot loader read; never the whole image.
+    const int sent = told.captured(1).toInt();
+    QVERIFY2(sent >= 4096 && sent < 300000, run.err.constData());
+    QCOMPARE(bootloader.waitForLine("image").section(' ', 1, 1), QStringLiteral("4096"));
 }
 
 void TestClampCtl::helpPerCommand_data()

@@ -43,6 +43,11 @@ public:
         connect(sender, &FileSenderThread::readyUpdate, this, [add] { add(QStringLiteral("ready")); });
         connect(sender, &FileSenderThread::errorOccured, this,
                 [add](int error) { add(QStringLiteral("error %1").arg(error)); });
+        connect(sender, &FileSenderThread::transferFailed, this, [add](qint64 bytesSent, int why) {
+            add(QStringLiteral("failed %1 %2")
+                    .arg(bytesSent)
+                    .arg(QMetaEnum::fromType<FileSenderThread::TransferFailure>().valueToKey(why)));
+        });
         connect(sender, &FileSenderThread::progressValueChanged, this, [add](int value, bool cancelled) {
             add(QStringLiteral("%1%2").arg(value).arg(cancelled ? "c" : ""));
         });
@@ -75,6 +80,7 @@ private slots:
     void bootLoaderGoingAwayEndsTheThread();
     void restartsWithANewPort();
     void cancelDropsTheRest();
+    void deafLineFailsTheTransfer();
     void destroyedWhileSending();
 
 private:
@@ -279,7 +285,11 @@ void TestFileSenderThread::bootLoaderGoingAwayEndsTheThread()
     QVERIFY2(errors.first() == QStringLiteral("error %1").arg(QSerialPort::ReadError)
                  || errors.first() == QStringLiteral("error %1").arg(QSerialPort::ResourceError),
              qPrintable(errors.first()));
-    QCOMPARE(log.entries.mid(log.entries.size() - 2), (QStringList { errors.first(), "disconnected" }));
+    QCOMPARE(log.entries.size(), 4 + int(log.entries.filter(QRegularExpression("^[0-9]+$")).size()));
+    QCOMPARE(log.entries.at(log.entries.size() - 3), errors.first());
+    QVERIFY2(log.entries.at(log.entries.size() - 2).endsWith(QLatin1String(" PortFailed")),
+             qPrintable(log.entries.join(',')));
+    QCOMPARE(log.entries.last(), QStringLiteral("disconnected"));
     QVERIFY(!log.entries.contains("finished"));
     QVERIFY(!log.entries.contains("100"));
 }
@@ -315,6 +325,38 @@ void TestFileSenderThread::cancelDropsTheRest()
     QCOMPARE(received % 1024, 0); // a block already begun is written whole
     QCOMPARE(progress.count(), received / 1024);
     QVERIFY(!log.entries.contains("finished"));
+    QCOMPARE(log.entries.filter(QStringLiteral("failed")),
+             QStringList { QStringLiteral("failed %1 Cancelled").arg(received) });
+}
+
+void TestFileSenderThread::deafLineFailsTheTransfer()
+{
+    QVERIFY(sim->ok(QStringLiteral("boot deaf-after 4096")));
+    FileSenderThread sender(this);
+    SignalLog log(&sender);
+    QVERIFY(open(sender));
+    ThreadSignalSpy failed(&sender, &FileSenderThread::transferFailed);
+    const QByteArray image = randomImage(300000);
+    sender.enqueueFirmware(image);
+    QCOMPARE(sim->waitForLine(QStringLiteral("deaf")), QStringLiteral("deaf 4096"));
+    QVERIFY(failed.waitForSignal(60000));
+    const qint64 sent = failed.at(0).at(0).toLongLong();
+    QCOMPARE(failed.at(0).at(1).toInt(), int(FileSenderThread::LineStalled));
+    // The kernel holds a few KiB more than the boot loader read; never the whole image.
+    QVERIFY2(sent >= 4096 && sent < image.size(), qPrintable(QString::number(sent)));
+
+    // Later blocks of that image are not written, not even when queued again.
+    sender.enqueueData(nullptr, image.mid(290 * 1024, 1024), 291, 293);
+    sender.enqueueData(nullptr, image.mid(292 * 1024), 293, 293);
+    QTest::qWait(500);
+    QVERIFY(close(sender));
+    QVERIFY(!log.entries.contains("finished"));
+    QVERIFY(!log.entries.contains("100"));
+    QCOMPARE(log.entries.filter(QStringLiteral("failed")).size(), 1);
+    // Progress only for blocks the line took whole.
+    QCOMPARE(log.entries.size(), 3 + int(sent / 1024));
+    QCOMPARE(sim->waitForLine(QStringLiteral("image")).section(QLatin1Char(' '), 1, 1),
+             QStringLiteral("4096"));
 }
 
 void TestFileSenderThread::destroyedWhileSending()

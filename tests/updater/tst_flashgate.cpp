@@ -1,4 +1,5 @@
 #include "customled.h"
+#include "firmwareimage.h"
 #include "flashgate.h"
 #include "framelessmessagebox.h"
 #include "framelessprogressdialog.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,6 +57,9 @@ public:
     }
     QList<int> progress;
     QStringList boxes;
+    // The update LED's style while each box was up, when led is set.
+    QPointer<CustomLED> led;
+    QList<int> ledAtBoxes;
     QPointer<FramelessProgressDialog> dialog;
     bool cancelAfterFirstBlock = false;
 
@@ -64,6 +70,8 @@ private:
         if (auto *box = qobject_cast<FramelessMessageBox *>(modal)) {
             boxes << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|')
                     + box->informativeText();
+            if (led)
+                ledAtBoxes << led->ledStatusStyle();
             box->done(QMessageBox::Yes);
         } else if (auto *progressDialog = qobject_cast<FramelessProgressDialog *>(modal)) {
             if (progressDialog == dialog)
@@ -99,7 +107,10 @@ private slots:
     void missingPortIsReported();
     void closingStopsThreadAndClosesPort_data();
     void closingStopsThreadAndClosesPort();
-    void bootLoaderGoingAwayEndsTheTransfer();
+    void fileThatCannotBeSentLeavesUpdateDisabled_data();
+    void fileThatCannotBeSentLeavesUpdateDisabled();
+    void transferOutcomeIsTold_data();
+    void transferOutcomeIsTold();
     // Last: the locked device takes this process's power to override file
     // permissions for good.
     void lockedPortNamesItsGroup();
@@ -239,9 +250,14 @@ void TestFlashgate::cancelLeavesTheRestUnsent()
     QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Cancelled by user"), 10000);
     QCOMPARE(checkLED(), 3);
     const QString line = sim->waitForLine(QStringLiteral("image"));
-    QVERIFY2(line.section(QLatin1Char(' '), 1, 1).toInt() < 30 * 1024, qPrintable(line));
-    QTest::qWait(500);
-    QVERIFY(watch.boxes.isEmpty());
+    const int received = line.section(QLatin1Char(' '), 1, 1).toInt();
+    QVERIFY2(received < 30 * 1024, qPrintable(line));
+    // No success; what went out is told until the operator closes it.
+    QTRY_COMPARE(watch.boxes,
+                 QStringList { QStringLiteral("Warning|Update not completed|The update was cancelled.\n"
+                                              "%1 of 30720 bytes sent.\n"
+                                              "The drive did not get the whole firmware.")
+                                   .arg(received) });
     QTRY_COMPARE(checkLED(), 0);
 }
 
@@ -275,19 +291,123 @@ void TestFlashgate::closingStopsThreadAndClosesPort()
     QTRY_COMPARE(openDescriptors(sim->bootloaderPath()), 0);
 }
 
-void TestFlashgate::bootLoaderGoingAwayEndsTheTransfer()
+void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled_data()
 {
-    QVERIFY(bootCommand(QStringLiteral("vanish-after 3000")) == QLatin1String("ok"));
-    loadFirmware(randomImage(20 * 1024));
+    QTest::addColumn<qint64>("size"); // -1: a folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << qint64(0) << "The file is empty: there is nothing to send.";
+    QTest::newRow("a folder") << qint64(-1) << "This is a folder, not a firmware file.";
+    QTest::newRow("over 1 MiB") << FirmwareImage::MaxBytes + 1
+                                << "Too large: 1048577 bytes (a drive holds 1048576).";
+}
+
+void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    QPushButton *update = button("btnUpdate");
+    auto *hint = child<QLabel>("labelUpdateHint");
+    QVERIFY(openPort());
+    loadFirmware("fw");
+    QVERIFY(update->isEnabled());
+    QVERIFY(hint->text().isEmpty());
+
+    QString path = dir->filePath(QStringLiteral("folder"));
+    if (size < 0) {
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    } else {
+        path = dir->filePath(QStringLiteral("bad.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(int(size), 'b'));
+    }
+    child<QTextEdit>("textEditFilePath")->setPlainText(path);
+    QVERIFY(!update->isEnabled());
+    QCOMPARE(hint->text(), reason);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(update->toolTip(), reason);
+    QTest::mouseClick(update, Qt::LeftButton);
+    QTest::qWait(300);
+    QCOMPARE(polls(), 0);
+
+    loadFirmware("fw");
+    QVERIFY(update->isEnabled());
+    QVERIFY(hint->text().isEmpty());
+}
+
+void TestFlashgate::transferOutcomeIsTold_data()
+{
+    QTest::addColumn<QString>("bootCommand"); // before the transfer
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("changeAfterLoading");
+    QTest::addColumn<QString>("box"); // a pattern; its number, when it has one, is the bytes sent
+    QTest::addColumn<int>("fewestSent");
+    QTest::addColumn<int>("arrived"); // image bytes the boot loader reports; -1 when its line went away
+    const QString notWhole = QStringLiteral("\nThe drive did not get the whole firmware.$");
+    QTest::newRow("deaf boot loader after 4 KiB") << "deaf-after 4096" << 300000 << false
+                                                  << "^Error\\|Update not completed\\|The serial line "
+                                                     "stopped taking data.\n(\\d+) of 300000 bytes sent."
+            + notWhole << 4096 << 4096;
+    QTest::newRow("line closed mid-transfer")
+        << "vanish-after 3000" << 20 * 1024
+        << false
+        // A pseudo-terminal whose far end is gone reads as a read error.
+        << "^Error\\|Update not completed\\|The serial (?:line went away|port failed: Read error)\\.\n"
+           "(\\d+) of 20480 bytes sent."
+            + notWhole
+        << 3000 << -1;
+    QTest::newRow("file changed after loading")
+        << QString() << 2500 << true << "^Tip\\|Finished\\|Remote update succeeded!$" << -1 << 2500;
+}
+
+void TestFlashgate::transferOutcomeIsTold()
+{
+    QFETCH(QString, bootCommand);
+    QFETCH(int, size);
+    QFETCH(bool, changeAfterLoading);
+    QFETCH(QString, box);
+    QFETCH(int, fewestSent);
+    QFETCH(int, arrived);
+    if (!bootCommand.isEmpty())
+        QCOMPARE(this->bootCommand(bootCommand), QStringLiteral("ok"));
+    const QByteArray image = randomImage(size);
+    loadFirmware(image);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+    QCOMPARE(child<QLineEdit>("lEditMD5")->text(), md5);
+    if (changeAfterLoading) {
+        QFile file(dir->filePath(QStringLiteral("fw.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(randomImage(size + 1));
+    }
     QVERIFY(openPort());
     DialogWatch watch;
+    watch.led = child<CustomLED>("LEDCheck");
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(button("btnOpen")->text(), QStringLiteral("Open"), 10000);
-    QVERIFY(!sim->waitForLine(QStringLiteral("vanished")).isEmpty());
-    QCOMPARE(checkLED(), 3);
+
+    QTRY_COMPARE_WITH_TIMEOUT(watch.boxes.size(), 1, 60000);
+    const QRegularExpressionMatch match = QRegularExpression(box).match(watch.boxes.first());
+    QVERIFY2(match.hasMatch(), qPrintable(watch.boxes.first()));
+    QCOMPARE(watch.ledAtBoxes.first(), fewestSent < 0 ? 1 : 3);
+    if (fewestSent >= 0) {
+        const int sent = match.captured(1).toInt();
+        QVERIFY2(sent >= fewestSent && sent < size, qPrintable(watch.boxes.first()));
+        QVERIFY(!watch.progress.contains(100));
+    }
+    if (arrived < 0) {
+        QVERIFY(!sim->waitForLine(QStringLiteral("vanished")).isEmpty());
+        QTRY_COMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+        QCOMPARE(openDescriptors(sim->bootloaderPath()), 0);
+    } else {
+        const QByteArray part = image.left(arrived);
+        QCOMPARE(
+            sim->waitForLine(QStringLiteral("image")),
+            QStringLiteral("image %1 %2")
+                .arg(arrived)
+                .arg(QString::fromLatin1(QCryptographicHash::hash(part, QCryptographicHash::Md5).toHex())));
+    }
+    QTest::qWait(300);
+    QCOMPARE(watch.boxes.size(), 1);
     QTRY_VERIFY(!watch.dialog || !watch.dialog->isVisible());
-    QVERIFY(watch.boxes.isEmpty());
-    QCOMPARE(openDescriptors(sim->bootloaderPath()), 0);
 }
 
 void TestFlashgate::lockedPortNamesItsGroup()

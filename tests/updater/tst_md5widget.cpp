@@ -28,6 +28,9 @@ private slots:
     void clearingThePathClearsTheDigest();
     void unreadablePathLeavesNoDigest_data();
     void unreadablePathLeavesNoDigest();
+    void fileThatCannotBeSentSaysWhy_data();
+    void fileThatCannotBeSentSaysWhy();
+    void fileChangedAfterLoadingIsNotWhatIsSent();
     void typedPathIsHashedOnceComplete();
     void exportWithoutDigestWritesEmptyFile();
     void exportToUnwritablePlaceSaysSo();
@@ -96,7 +99,8 @@ void TestMD5Widget::loadShowsDigestAndExportWritesIt_data()
     QTest::addColumn<QString>("proposedName");
     QTest::newRow("firmware") << "fw.bin" << QByteArray(3000, 'x') << "fw";
     QTest::newRow("base name stops at the first dot") << "fw.new.bin" << QByteArray("abc") << "fw";
-    QTest::newRow("empty file") << "empty.bin" << QByteArray() << "empty";
+    QTest::newRow("as big as a drive holds")
+        << "full.bin" << QByteArray(int(FirmwareImage::MaxBytes), 'z') << "full";
 }
 
 void TestMD5Widget::loadShowsDigestAndExportWritesIt()
@@ -116,6 +120,8 @@ void TestMD5Widget::loadShowsDigestAndExportWritesIt()
     QCOMPARE(panel->filePath(), QDir::toNativeSeparators(path));
     QCOMPARE(messages.takeLast().at(0).toString(), QStringLiteral("File loaded successfully!"));
     QCOMPARE(md5Changed.count(), 1);
+    QVERIFY(panel->image().canBeSent());
+    QCOMPARE(panel->image().bytes, content);
 
     QString proposed;
     const QString out = dir->filePath(QStringLiteral("digest.md5"));
@@ -155,6 +161,64 @@ void TestMD5Widget::unreadablePathLeavesNoDigest()
     QVERIFY(panel->md5Text().isEmpty());
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Can not open the file!"));
+}
+
+void TestMD5Widget::fileThatCannotBeSentSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size"); // of the file written; -1 for none
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString unopened = QStringLiteral("Can not open the file!");
+    QTest::newRow("empty file") << "empty.bin" << qint64(0) << "The file is empty: there is nothing to send."
+                                << QString();
+    QTest::newRow("one byte more than a drive holds")
+        << "big.bin" << FirmwareImage::MaxBytes + 1 << "Too large: 1048577 bytes (a drive holds 1048576)."
+        << QString();
+    QTest::newRow("a folder") << "folder" << qint64(-1) << "This is a folder, not a firmware file."
+                              << unopened;
+    QTest::newRow("nonexistent") << "missing.bin" << qint64(-1) << "The file does not exist." << unopened;
+}
+
+void TestMD5Widget::fileThatCannotBeSentSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, problem);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    load(writeFile(QStringLiteral("fw.bin"), "firmware"));
+    QSignalSpy messages(panel.get(), &MD5Widget::showMessage);
+    QSignalSpy imageChanged(panel.get(), &MD5Widget::imageChanged);
+    if (size >= 0)
+        writeFile(name, QByteArray(int(size), 'q'));
+    pathEdit->setPlainText(dir->filePath(name));
+    QVERIFY(panel->md5Text().isEmpty());
+    QVERIFY(!panel->image().canBeSent());
+    QVERIFY(panel->image().bytes.isEmpty());
+    QCOMPARE(panel->image().problem, problem);
+    QCOMPARE(imageChanged.count(), 1);
+    QCOMPARE(messages.count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(messages.at(0).at(0).toString(), message);
+}
+
+void TestMD5Widget::fileChangedAfterLoadingIsNotWhatIsSent()
+{
+    const QByteArray loaded("firmware as loaded");
+    const QString path = writeFile(QStringLiteral("fw.bin"), loaded);
+    load(path);
+    const QString digest = panel->md5Text();
+    writeFile(QStringLiteral("fw.bin"), QByteArray("firmware changed afterwards"));
+    QCOMPARE(panel->image().bytes, loaded);
+    QCOMPARE(panel->image().md5, digest);
+    QCOMPARE(digest, QString::fromLatin1(QCryptographicHash::hash(loaded, QCryptographicHash::Md5).toHex()));
+
+    // Loading it again takes the file as it is now.
+    load(path);
+    QCOMPARE(panel->image().bytes, QByteArray("firmware changed afterwards"));
+    QCOMPARE(panel->md5Text(), panel->image().md5);
+    QVERIFY(panel->md5Text() != digest);
 }
 
 void TestMD5Widget::typedPathIsHashedOnceComplete()

@@ -1,7 +1,8 @@
 // Renders the firmware updater, opened from the control window's System page
 // as the operator opens it, against the simulated boot loader, in Chinese and
-// in English: port open with a firmware loaded, the transfer under way, and
-// the finish box.
+// in English: port open with a firmware loaded, the transfer under way, the
+// finish box; a file it will not send; a boot loader that stops taking the
+// image; a port that is not there.
 //   QT_QPA_PLATFORM=offscreen updater_screenshots <folder>
 #include "appsettings.h"
 #include "apptranslator.h"
@@ -43,6 +44,8 @@ bool shoot(const QString &folder, const QString &language, const QString &firmwa
     AXOControlWindow window;
     window.resize(1280, 800);
     window.show();
+    save(window.findChild<QWidget *>(QStringLiteral("groupBox_37")), folder,
+         language + QStringLiteral("_system_updater_group"));
     window.findChild<QPushButton *>(QStringLiteral("btnFlashgateShow"))->click();
     auto *updater = window.findChild<Flashgate *>();
     if (!updater)
@@ -89,6 +92,58 @@ bool shoot(const QString &folder, const QString &language, const QString &firmwa
         return false;
     QTest::qWait(1200);
     save(updater, folder, language + QStringLiteral("_updater_done"));
+
+    // A file the updater will not send: Update stays disabled, the reason beside it.
+    auto *path = updater->findChild<QTextEdit *>(QStringLiteral("textEditFilePath"));
+    const QString empty = QDir::current().filePath(QStringLiteral("empty.bin"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    path->setPlainText(empty);
+    QTest::qWait(100);
+    save(updater, folder, language + QStringLiteral("_updater_empty_file"));
+    const QString big = QDir::current().filePath(QStringLiteral("gripper_fw_2MiB.bin"));
+    QFile bigFile(big);
+    if (bigFile.open(QIODevice::WriteOnly))
+        bigFile.write(QByteArray(2 * 1024 * 1024, '\x11'));
+    bigFile.close();
+    path->setPlainText(big);
+    QTest::qWait(100);
+    save(updater, folder, language + QStringLiteral("_updater_too_large"));
+
+    // A boot loader that stops taking the image after 4 KiB.
+    const QString large = QDir::current().filePath(QStringLiteral("gripper_fw_300k.bin"));
+    QFile largeFile(large);
+    if (largeFile.open(QIODevice::WriteOnly))
+        largeFile.write(QByteArray(300000, '\x22'));
+    largeFile.close();
+    path->setPlainText(large);
+    if (!sim.ok(QStringLiteral("boot deaf-after 4096")))
+        return false;
+    bool failureShot = false;
+    QObject::disconnect(&watch, nullptr, nullptr, nullptr);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<FramelessMessageBox *>(QApplication::activeModalWidget())) {
+            if (!failureShot) {
+                failureShot = true;
+                save(box, folder, language + QStringLiteral("_updater_failed"));
+                save(updater, folder, language + QStringLiteral("_updater_failed_window"));
+                box->done(QMessageBox::Yes);
+            }
+        }
+    });
+    updater->findChild<QPushButton *>(QStringLiteral("btnUpdate"))->click();
+    if (!QTest::qWaitFor([&] { return failureShot; }, 60000))
+        return false;
+    QTest::qWait(300);
+
+    // A port that is not there.
+    open->click();
+    if (!QTest::qWaitFor([connected] { return !connected->isLighted(); }, 3000))
+        return false;
+    updater->findChild<QComboBox *>(QStringLiteral("cBoxDevicePort"))
+        ->setEditText(QStringLiteral("/dev/ttyUSB-not-there"));
+    open->click();
+    QTest::qWait(300);
+    save(updater, folder, language + QStringLiteral("_updater_no_device"));
     updater->close();
     QApplication::processEvents();
     return true;

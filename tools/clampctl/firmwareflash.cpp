@@ -1,10 +1,10 @@
 #include "firmwareflash.h"
 
 #include "filesenderthread.h"
+#include "firmwareimage.h"
 #include "serialaccess.h"
 #include "serialdevice.h"
 
-#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
@@ -41,11 +41,16 @@ FirmwareFlash::FirmwareFlash(QString device, QByteArray image)
 
 QString FirmwareFlash::md5Of(const QByteArray &image)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+    return FirmwareImage::md5Of(image);
 }
 
 bool FirmwareFlash::run(QString &why)
 {
+    const QString sizeProblem = FirmwareImage::sizeProblem(m_image.size());
+    if (!sizeProblem.isEmpty()) {
+        why = sizeProblem;
+        return false;
+    }
     QEventLoop loop;
     FileSenderThread sender(&loop);
     sender.setPortName(Platform::serialDevicePath(m_device));
@@ -54,8 +59,15 @@ bool FirmwareFlash::run(QString &why)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool done = false;
+    bool sending = false;
     int polls = 0;
+    // Blocks go out in order and progress is told only for a block the line took whole.
+    int blocksOut = 0;
+    int portError = QSerialPort::NoError;
 
+    const auto bytesSent = [&] {
+        return qMin<qint64>(qint64(blocksOut) * FileSenderThread::BlockSize, m_image.size());
+    };
     const auto fail = [&](const QString &text) {
         if (done)
             return;
@@ -66,11 +78,33 @@ bool FirmwareFlash::run(QString &why)
         sender.cancel();
         loop.quit();
     };
+    const auto sentSoFar = [&](qint64 bytes) {
+        return QStringLiteral("%1 of %2 bytes sent").arg(bytes).arg(m_image.size());
+    };
     QObject::connect(&sender, &FileSenderThread::errorOccured, &loop, [&](int error) {
+        portError = error;
+        // What went out comes with transferFailed, right behind.
+        if (sending)
+            return;
         const QString advice = error == QSerialPort::PermissionError
             ? Platform::serialAccessAdvice(Platform::serialDevicePath(m_device))
             : QString();
         fail(advice.isEmpty() ? QStringLiteral("%1: %2").arg(m_device, portErrorText(error)) : advice);
+    });
+    QObject::connect(&sender, &FileSenderThread::transferFailed, &loop, [&](qint64 bytes, int reason) {
+        switch (reason) {
+        case FileSenderThread::LineStalled:
+            fail(QStringLiteral("the boot loader on %1 stopped taking the image: %2")
+                     .arg(m_device, sentSoFar(bytes)));
+            break;
+        case FileSenderThread::PortFailed:
+            fail(QStringLiteral("%1: %2 during the transfer: %3")
+                     .arg(m_device, portErrorText(portError), sentSoFar(bytes)));
+            break;
+        default:
+            fail(QStringLiteral("the transfer on %1 stopped: %2").arg(m_device, sentSoFar(bytes)));
+            break;
+        }
     });
     QObject::connect(&sender, &FileSenderThread::connected, &loop, [&] {
         if (stage)
@@ -90,11 +124,14 @@ bool FirmwareFlash::run(QString &why)
         if (stage)
             stage(QStringLiteral("boot loader ready; sending %1 bytes").arg(m_image.size()));
         QTimer::singleShot(settleMs, &loop, [&] {
-            if (!done)
-                sender.enqueueFirmware(m_image);
+            if (done)
+                return;
+            sending = true;
+            sender.enqueueFirmware(m_image);
         });
     });
     QObject::connect(&sender, &FileSenderThread::progressValueChanged, &loop, [&](int value) {
+        ++blocksOut;
         watchdog.start(stallTimeoutMs);
         if (progress)
             progress(value);
@@ -113,12 +150,16 @@ bool FirmwareFlash::run(QString &why)
                      .arg(readyTimeoutMs)
                      .arg(polls));
         else
-            fail(QStringLiteral("the line %1 stopped taking blocks for %2 ms")
+            fail(QStringLiteral("the line %1 stopped taking blocks for %2 ms: %3")
                      .arg(m_device)
-                     .arg(stallTimeoutMs));
+                     .arg(stallTimeoutMs)
+                     .arg(sentSoFar(bytesSent())));
     });
-    QObject::connect(&sender, &QThread::finished, &loop,
-                     [&] { fail(QStringLiteral("%1: the line closed during the transfer").arg(m_device)); });
+    QObject::connect(&sender, &QThread::finished, &loop, [&] {
+        fail(sending ? QStringLiteral("%1: the line closed during the transfer: %2")
+                           .arg(m_device, sentSoFar(bytesSent()))
+                     : QStringLiteral("%1: the line closed").arg(m_device));
+    });
 
     sender.start();
     loop.exec();

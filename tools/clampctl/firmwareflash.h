@@ -2,7 +2,8 @@
 
 // One firmware download through Flashgate's sender: open the boot loader's
 // serial line, poll until it has answered ready ten times, wait the two
-// seconds it needs, send the image block by block, close. Runs its own event
+// seconds it needs, send the image block by block, close. A block counts as
+// sent only once the line took all of it. Runs its own event
 // loop until done; what the line does is told through the callbacks.
 
 #include <QByteArray>
@@ -25,7 +26,9 @@ public:
     std::function<void(const QString &stage)> stage;
     std::function<void(int percent)> progress;
 
-    // False with why in plain words.
+    // False with why in plain words; a transfer that stops short tells how
+    // many bytes of the image went out. An empty image, or one larger than a
+    // drive holds, is refused before the line is opened.
     bool run(QString &why);
 
     static QString md5Of(const QByteArray &image);

@@ -174,6 +174,7 @@ struct Server::Conn
     bool dead = false;
     bool ownsFd = true;
     bool inImage = false;
+    bool deaf = false; // the boot loader no longer reads its line
     std::string image;
     int keptSlave = -1; // our own hold on a pseudo-terminal's far end
 };
@@ -536,7 +537,7 @@ int Server::run()
         fds.clear();
         polled.clear();
         for (auto &conn : conns) {
-            short events = POLLIN;
+            short events = conn->deaf ? 0 : POLLIN;
             if (!conn->wbuf.empty())
                 events |= POLLOUT;
             fds.push_back({ conn->fd, events, 0 });
@@ -631,8 +632,13 @@ void Server::onReadable(Conn *conn)
         acceptOn(conn);
         return;
     }
+    if (conn->deaf)
+        return;
     char buf[4096];
-    const ssize_t n = ::read(conn->fd, buf, sizeof buf);
+    std::size_t wanted = sizeof buf;
+    if (conn->kind == Bootloader && deafAfter >= 0)
+        wanted = std::clamp<std::size_t>(static_cast<std::size_t>(deafAfter) - conn->image.size(), 1, wanted);
+    const ssize_t n = ::read(conn->fd, buf, wanted);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (conn->kind == Wake) {
@@ -1184,6 +1190,11 @@ void Server::handleBootloaderBytes(Conn *conn)
     }
     conn->inImage = true;
     conn->image += data;
+    if (deafAfter >= 0 && conn->image.size() >= static_cast<std::size_t>(deafAfter)) {
+        deafAfter = -1;
+        conn->deaf = true;
+        output("deaf " + std::to_string(conn->image.size()));
+    }
     if (vanishAfter >= 0 && conn->image.size() >= static_cast<std::size_t>(vanishAfter)) {
         vanishAfter = -1;
         vanish(conn);
@@ -1241,6 +1252,13 @@ std::string Server::bootCommand(const std::vector<std::string> &words)
         vanishAfter = bytes;
         return "ok";
     }
+    if (words.size() == 3 && words[1] == "deaf-after") {
+        long bytes = 0;
+        if (!parseNumber(words[2], bytes) || bytes < 1)
+            return "error bad byte count";
+        deafAfter = bytes;
+        return "ok";
+    }
     if (words.size() == 2 && words[1] == "vanish") {
         for (auto &conn : conns) {
             if (conn->kind == Bootloader && !conn->dead)
@@ -1248,7 +1266,9 @@ std::string Server::bootCommand(const std::vector<std::string> &words)
         }
         return "ok";
     }
-    return "error boot polls | boot answers TOKEN... | boot vanish-after BYTES | boot vanish";
+    return "error boot polls | boot answers TOKEN... | boot deaf-after BYTES | boot vanish-after BYTES | "
+           "boot "
+           "vanish";
 }
 
 void Server::finishImage(Conn *conn)

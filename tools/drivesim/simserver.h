@@ -136,9 +136,11 @@ private:
     std::int64_t nextTick = 0;
     bool quitting = false;
     // Boot loader: answers for the next polls (an empty one stays silent; 0x7F once they run
-    // out), polls seen, and the image size at which the line goes away (-1: never).
+    // out), polls seen, and the image sizes at which it stops reading its line and at
+    // which the line goes away (-1: never).
     std::deque<std::string> bootAnswers;
     long bootPolls = 0;
+    long deafAfter = -1;
     long vanishAfter = -1;
 };
 
