@@ -63,6 +63,8 @@ private slots:
     void numberEditorRanges_data();
     void numberEditorRanges();
     void editedPositionWrittenAndEveryRowReread();
+    void typedPastTheRangeWritesTheLimit_data();
+    void typedPastTheRangeWritesTheLimit();
     void commentStaysLocalAndSurvivesDisconnect();
     void goMovesToTheRowWithoutItsWait();
     void teachShowsTheMotionCommandClamped();
@@ -273,6 +275,40 @@ void TestMultiPos::editedPositionWrittenAndEveryRowReread()
     QCOMPARE(drive->get(0x0127, 2), QList<int>({ 0, 1234 }));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(5, 1), speedOfPoint6, 3000);
     QCOMPARE(cellText(2, 0), QStringLiteral("12.34"));
+}
+
+void TestMultiPos::typedPastTheRangeWritesTheLimit_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("position past the stroke end") << 0 << "55" << QList<int> { 0, StrokeMax } << "42.50";
+    QTest::newRow("position below the stroke start") << 0 << "1" << QList<int> { 0, StrokeMin } << "1.50";
+    QTest::newRow("speed past 100") << 1 << "250" << QList<int> { 100 } << "100";
+    QTest::newRow("wait past 65535") << 5 << "70000" << QList<int> { 65535 } << "65535";
+}
+
+// A keystroke past the range is not dropped: the cell takes the limit.
+void TestMultiPos::typedPastTheRangeWritesTheLimit()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, words);
+    QFETCH(QString, shown);
+    const int row = 3;
+    const int address = 0x0119 + 7 * row + (column == 0 ? 0 : column + 1);
+    auto *editor = qobject_cast<QAbstractSpinBox *>(openEditor(row, column));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    const QString written = QStringLiteral("%1:%2:1").arg(logged(address)).arg(words.size());
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + written, "03:" + written }), 3000);
+    QCOMPARE(drive->get(address, words.size()), words);
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(row, column).remove(QLocale().groupSeparator()), shown, 3000);
 }
 
 void TestMultiPos::commentStaysLocalAndSurvivesDisconnect()
