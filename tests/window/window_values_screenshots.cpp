@@ -40,7 +40,9 @@ int main(int argc, char *argv[])
     SimDrive drive;
     if (!drive.start())
         return 1;
+    // Stroke 0..20 mm; the drive enabled so that Go moves it and the charts draw the move.
     drive.ok(QStringLiteral("put 0x0404 0 0 0 2000"));
+    drive.ok(QStringLiteral("put 0x0100 1"));
 
     AXOControlWindow window;
     if (size.isValid())
@@ -93,7 +95,7 @@ int main(int argc, char *argv[])
     type("sBoxSpeed", QStringLiteral("55"));
     type("sBoxForce", QStringLiteral("150"));
     button(&window, "btnGo")->click();
-    QTest::qWait(600);
+    QTest::qWait(1500);
     save(QStringLiteral("motion_typed"));
 
     button(&window, "btnChartRead")->click();
