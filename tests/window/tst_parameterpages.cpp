@@ -336,6 +336,7 @@ void TestParameterPages::unknownBaudCodeIsNotWritten()
     QVERIFY(drive->ok(QStringLiteral("put 0x0702 9")));
     click(QStringLiteral("btnModbusConfigRefresh"));
     auto *baud = child<QComboBox>(window.get(), "cBoxConfigBaud");
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0700:16:1")), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(baud->currentIndex(), -1, 3000);
     QVERIFY(drive->ok(QStringLiteral("requests clear")));
 
