@@ -69,6 +69,7 @@ private slots:
     void goMovesToTheRowWithoutItsWait();
     void teachShowsTheMotionCommandClamped();
     void teachCancelledWritesNothing();
+    void teachTakesTypedValuesPastTheLimits();
     void settingsShowNamesAndNumbers_data();
     void settingsShowNamesAndNumbers();
     void runModeChoosesThePage_data();
@@ -376,6 +377,29 @@ void TestMultiPos::teachCancelledWritesNothing()
     QTest::qWait(200);
     QCOMPARE(commands(), QStringList());
     QCOMPARE(cellText(6, 0), before);
+}
+
+void TestMultiPos::teachTakesTypedValuesPastTheLimits()
+{
+    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 1000 50 50 50 50")));
+    readRegion1(0x0102, 6);
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    withTeachDialog([this] { rowButton(7, AXOTableView::FUNCTION_TEACH)->click(); },
+                    [](AXOPointTeachDialog *dialog) {
+                        const auto type = [dialog](const char *name, const QString &text) {
+                            auto *box = child<QAbstractSpinBox>(dialog, name);
+                            box->selectAll();
+                            QTest::keyClicks(box, text);
+                            QCOMPARE(box->text(), text);
+                        };
+                        type("dsBoxPosition", QStringLiteral("55"));
+                        type("sBoxSpeed", QStringLiteral("250"));
+                        type("sBoxForce", QStringLiteral("35"));
+                        child<QAbstractButton>(dialog, "btnOk")->click();
+                    });
+    const QString at = pointAddress(7);
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + at + ":6:1", "03:" + at + ":6:1" }), 3000);
+    QCOMPARE(drive->get(0x0119 + 7 * 7, 6), QList<int>({ 0, StrokeMax, 100, 35, 50, 50 }));
 }
 
 void TestMultiPos::settingsShowNamesAndNumbers_data()
