@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QMessageBox>
 
+#include <initializer_list>
+
 AXOPointTeachDialog::AXOPointTeachDialog(QWidget *parent)
     : FramelessDialog(parent)
     , ui(new Ui::AXOPointTeachDialog)
@@ -36,6 +38,10 @@ void AXOPointTeachDialog::setTeachData(const PointTeachData &data)
 
 QList<int> AXOPointTeachDialog::teachValues() const
 {
+    // Text still being typed counts, past a limit as the limit.
+    for (QAbstractSpinBox *box : std::initializer_list<QAbstractSpinBox *> {
+             ui->dsBoxPosition, ui->sBoxSpeed, ui->sBoxForce, ui->sBoxAcc, ui->sBoxDec })
+        box->interpretText();
     const double position = ui->dsBoxPosition->value();
     qCDebug(lcWindow) << "teach position" << position << PointTable::toHundredths(position);
     return PointTable::positionWords(position)

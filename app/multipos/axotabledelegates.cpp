@@ -1,8 +1,7 @@
 #include "axotabledelegates.h"
 
-#include "customdoublespinbox.h"
 #include "customlineedit.h"
-#include "customspinbox.h"
+#include "limitedspinbox.h"
 
 CustomSpinDelegate::CustomSpinDelegate(int minimum, int maximum, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -14,7 +13,7 @@ CustomSpinDelegate::CustomSpinDelegate(int minimum, int maximum, QObject *parent
 QWidget *CustomSpinDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                           const QModelIndex &) const
 {
-    auto *editor = new CustomSpinBox(parent);
+    auto *editor = new LimitedSpinBox(parent);
     editor->setRange(m_minimum, m_maximum);
     return editor;
 }
@@ -48,7 +47,7 @@ CustomFloatSpinDelegate::CustomFloatSpinDelegate(float minimum, float maximum, Q
 QWidget *CustomFloatSpinDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                                const QModelIndex &) const
 {
-    auto *editor = new CustomDoubleSpinBox(parent);
+    auto *editor = new LimitedDoubleSpinBox(parent);
     editor->setDecimals(2);
     editor->setSingleStep(0.01);
     editor->setRange(m_minimum, m_maximum);

@@ -90,6 +90,7 @@ void AXOControlWindow::initialise()
 
     setUpCharts();
     setUpDemo();
+    ui->labelMonitorPaused->hide();
 
     for (QWidget *slider :
          { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
@@ -289,18 +290,27 @@ void AXOControlWindow::wireExplicitConnections()
             connectFailed();
     });
 
-    // Position: the slider counts hundredths of a millimetre.
+    // Position: the slider counts hundredths of a millimetre. A slider only
+    // echoes a value its box does not hold already: setting the box rewrites
+    // its text, and in the middle of typing "12.35" that turns "12" into
+    // "12.00" and the next keystrokes land after the decimals.
     connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             [this](double value) { ui->hSliderPosition->setValue(qRound(value * 100)); });
-    connect(ui->hSliderPosition, &QSlider::valueChanged, this,
-            [this](int value) { ui->dSBoxPosition->setValue(value / 100.0); });
+    connect(ui->hSliderPosition, &QSlider::valueChanged, this, [this](int value) {
+        if (qRound(ui->dSBoxPosition->value() * 100) != value)
+            ui->dSBoxPosition->setValue(value / 100.0);
+    });
     const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
                                                         { ui->sBoxForce, ui->hSliderForce },
                                                         { ui->sBoxAcc, ui->hSliderAcc },
                                                         { ui->sBoxDec, ui->hSliderDec } };
     for (const auto &pair : pairs) {
-        connect(pair.first, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
-        connect(pair.second, &QSlider::valueChanged, pair.first, &QSpinBox::setValue);
+        QSpinBox *box = pair.first;
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
+        connect(pair.second, &QSlider::valueChanged, box, [box](int value) {
+            if (box->value() != value)
+                box->setValue(value);
+        });
     }
 
     for (QAbstractButton *button : { ui->btnPIDRefresh, ui->btnLPFRefresh, ui->btnUiRefresh })

@@ -167,6 +167,8 @@ private:
 
     // Status display and motion feedback (windowstatus.cpp, windowmotion.cpp)
     void showStatus(const AXORegionData06 &status);
+    // While reading is stopped the lamps show no state and a note says why.
+    void showMonitoringPaused(bool paused);
     void showMotion(const AXORegionData01 &motion);
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
@@ -193,6 +195,10 @@ private:
     // another entry. withReference hands the box the settings' password record.
     int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
     void showPasswordError();
+    // Reads every region again once settleMs have passed, telling the
+    // operator first the waiting text and, once the last block is back, done.
+    void rereadDriveAfter(int settleMs, const QString &waiting, const QString &done);
+    void rereadArrived(int region);
 
     // Multi-position settings, page, run data and point table (windowmultipos.cpp)
     void showMultiPosition(const AXORegionData01 &motion);
@@ -279,4 +285,9 @@ private:
     int chartReadTicks = 0;
     // A periodic status read is queued and its result or failure has not come back.
     bool statusReadOutstanding = false;
+    // A restart, restore or calibration was sent and the drive is given time
+    // before it is read again; the status reads wait meanwhile.
+    bool driveSettling = false;
+    int restartSettleMs = 1000;
+    QString rereadDoneMessage;
 };

@@ -182,6 +182,20 @@ QList<int> ParameterPages::blockWords(Group group) const
     return Parameters::blockWords(group, [this](const Parameter &p) { return widgetValue(p); });
 }
 
+QList<QWidget *> ParameterPages::unchosenCodes(Group group) const
+{
+    QList<QWidget *> unchosen;
+    Parameters::blockWords(group, [this, &unchosen](const Parameter &p) {
+        for (const Binding &b : bindings) {
+            if (b.parameter == &p && b.kind == Kind::ComboCode
+                && static_cast<QComboBox *>(b.widget)->currentIndex() < 0)
+                unchosen.append(b.widget);
+        }
+        return 0;
+    });
+    return unchosen;
+}
+
 QString ParameterPages::codeText(CodeList list, int code)
 {
     const Code *found = findCode(list, code);

@@ -28,6 +28,10 @@ public:
     void retranslateCombos() const;
     // The words of the group's block write as the widgets hold them.
     QList<int> blockWords(Parameters::Group group) const;
+    // Code combo boxes of the group's block write that have no current item
+    // (the drive reported a code none of them carries): their word would be
+    // made up, so the write must not go out.
+    QList<QWidget *> unchosenCodes(Parameters::Group group) const;
 
     // A code's translated name; empty for a code outside the list.
     static QString codeText(Parameters::CodeList list, int code);

@@ -45,7 +45,7 @@ void AXOControlWindow::retranslateCharts()
         return;
     positionChart->setAxisYTitle(tr("Position(%)"));
     positionChart->setAxisY2Title(tr("Stroke(mm)"));
-    speedChart->setAxisYTitle(tr("Speed(r/s)"));
+    speedChart->setAxisYTitle(tr("Speed(r/200/s)"));
     speedChart->setAxisY2Title(tr("Speed(%)"));
     currentChart->setAxisYTitle(tr("Current(mA)"));
     currentChart->setAxisY2Title(tr("Force(%)"));
@@ -72,6 +72,7 @@ void AXOControlWindow::on_btnChartRead_clicked()
         ui->btnChartRead->setText(tr("Start"));
         ui->sBoxReadCycle->setEnabled(true);
     }
+    showMonitoringPaused(!chartReadEnabled);
 }
 
 void AXOControlWindow::feedCharts(const AXORegionData06 &status)

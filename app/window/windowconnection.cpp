@@ -108,6 +108,8 @@ void AXOControlWindow::on_btnConnect_clicked()
         ready = preparePassThroughTCP();
         break;
     default:
+        statusBar()->showMessage(tr(
+            "The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP."));
         return;
     }
     if (!ready)
@@ -290,6 +292,7 @@ void AXOControlWindow::resetPanel()
 {
     // A failed read ends the connection: nothing queued comes back any more.
     statusReadOutstanding = false;
+    rereadDoneMessage.clear();
     ui->cBoxConnectMode->setEnabled(true);
     setSettingsEnabled(rtuSettingsFrame, true);
     setSettingsEnabled(tcpSettingsFrame, true);
@@ -335,6 +338,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     if (!data || !protocol)
         return;
     replySinceConnect = true;
+    rereadArrived(region);
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
     std::optional<qint32> twinPosition;
@@ -370,8 +374,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         break;
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
-        showStatus(status);
-        feedCharts(status);
+        // A read still under way when the operator paused adds nothing: the
+        // paused lamps and charts must not look live.
+        if (chartReadEnabled) {
+            showStatus(status);
+            feedCharts(status);
+        }
         twinPosition = status.currentPosition;
         break;
     }

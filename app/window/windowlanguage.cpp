@@ -42,8 +42,8 @@ void AXOControlWindow::retranslateStateTexts()
 {
     const bool connected = commThread->communicationStatus();
     ui->btnConnect->setText(connected ? tr("Disconnect") : tr("Connect"));
-    // The next motion result sets the enable text from the drive's state again.
-    ui->btnEnable->setText(connected ? tr("Disable") : tr("Enable"));
+    // The lamp shows what the drive last reported; the button offers the opposite.
+    ui->btnEnable->setText(ui->statusBoxEnable->isChecked() ? tr("Disable") : tr("Enable"));
     ui->btnDemoRun->setText(isDemoRunning() ? tr("Stop") : tr("Run"));
     ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
     // The twin button compares its text with these same translations.

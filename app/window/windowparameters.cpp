@@ -7,6 +7,9 @@
 #include "ui_axocontrolwindow.h"
 
 #include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <iterator>
@@ -35,8 +38,45 @@ void AXOControlWindow::writeGroup(Group group, const QList<int> &words)
     commThread->enqueueCommandInfoRead(nullptr, address, words.size());
 }
 
+namespace {
+
+// The text of the label on the same grid row as the field, as the operator reads it.
+QString rowLabel(QWidget *field)
+{
+    if (!field->parentWidget())
+        return field->objectName();
+    for (QGridLayout *grid : field->parentWidget()->findChildren<QGridLayout *>()) {
+        const int index = grid->indexOf(field);
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QLayoutItem *item = grid->itemAtPosition(row, c);
+            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+                return label->text();
+        }
+    }
+    return field->objectName();
+}
+
+} // namespace
+
 void AXOControlWindow::setGroup(Group group)
 {
+    if (!commThread->communicationStatus())
+        return;
+    const QList<QWidget *> unchosen = parameterPages->unchosenCodes(group);
+    if (!unchosen.isEmpty()) {
+        QStringList names;
+        for (QWidget *field : unchosen)
+            names.append(rowLabel(field));
+        statusBar()->showMessage(
+            tr("Nothing was written: \"%1\" shows no value (the drive reported a code this "
+               "list does not carry). Choose one, then press Set again.")
+                .arg(names.join(QStringLiteral("\", \""))));
+        return;
+    }
     writeGroup(group, parameterPages->blockWords(group));
 }
 

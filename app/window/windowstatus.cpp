@@ -25,3 +25,22 @@ void AXOControlWindow::showStatus(const AXORegionData06 &status)
 
     ui->LEDPowerOffStorage->setLEDStatusStyle(status.powerOffStorageState ? 2 : 0);
 }
+
+void AXOControlWindow::showMonitoringPaused(bool paused)
+{
+    ui->labelMonitorPaused->setVisible(paused);
+    for (CustomStatusBox *lamp :
+         { ui->statusBoxForceReached, ui->statusBoxPositionReached, ui->statusBoxSpeedReached,
+           ui->statusBoxGripperReady, ui->statusBoxOverTemp, ui->statusBoxLocked, ui->statusBoxOverSpeed,
+           ui->statusBoxInitFailure, ui->statusBoxOverLimit, ui->statusBoxFalling }) {
+        if (paused)
+            lamp->setChecked(false);
+        lamp->setEnabled(!paused);
+    }
+    ui->LEDPowerOffStorage->setEnabled(!paused);
+    ui->dsBoxCurTemp->setEnabled(!paused);
+    if (paused) {
+        ui->LEDPowerOffStorage->setLEDStatusStyle(0);
+        ui->dsBoxCurTemp->clear();
+    }
+}

@@ -6,6 +6,11 @@
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
 
+#include <QStatusBar>
+#include <QTimer>
+
+#include <iterator>
+
 // The administrator lock of the digital I/O codes and the system commands.
 //
 // The unlock and restore boxes are handed the settings' administrator
@@ -65,17 +70,50 @@ void AXOControlWindow::unlockDigitalIo()
 
 void AXOControlWindow::on_btnRestart_clicked()
 {
-    if (commThread->communicationStatus())
-        commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::Restart, { 1 });
+    if (!commThread->communicationStatus())
+        return;
+    commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::Restart, { 1 });
+    rereadDriveAfter(restartSettleMs, tr("The drive is restarting; its values are read again in a moment."),
+                     tr("The pages show the drive's values after the restart."));
+}
+
+// After a restart, a restore or a calibration the drive holds other values
+// than the pages show (unsaved values dropped, factory values loaded, the
+// drive disabled): read every region again, as a connect does. A restarting
+// drive does not answer for a while, so the status reads pause until then;
+// should it still be silent, the failed read ends the connection the usual way.
+void AXOControlWindow::rereadDriveAfter(int settleMs, const QString &waiting, const QString &done)
+{
+    statusBar()->showMessage(waiting);
+    driveSettling = true;
+    QTimer::singleShot(settleMs, this, [this, done] {
+        driveSettling = false;
+        if (!commThread->communicationStatus())
+            return;
+        rereadDoneMessage = done;
+        for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
+            commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+    });
+}
+
+void AXOControlWindow::rereadArrived(int region)
+{
+    const int lastRegion = std::end(RegisterMap::ConnectReads)[-1].address >> 8;
+    if (region != lastRegion || rereadDoneMessage.isEmpty())
+        return;
+    statusBar()->showMessage(rereadDoneMessage, 5000);
+    rereadDoneMessage.clear();
 }
 
 void AXOControlWindow::on_btnCalibrate_clicked()
 {
     const int result
         = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"), false);
-    if (result == QMessageBox::Yes && commThread->communicationStatus())
+    if (result == QMessageBox::Yes && commThread->communicationStatus()) {
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::Calibrate, 1);
-    else if (result == QMessageBox::Abort)
+        rereadDriveAfter(0, tr("The drive is calibrating; its values are read again."),
+                         tr("The pages show the drive's values after the calibration."));
+    } else if (result == QMessageBox::Abort)
         showPasswordError();
 }
 
@@ -83,8 +121,10 @@ void AXOControlWindow::on_btnRestore_clicked()
 {
     const int result
         = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"), true);
-    if (result == QMessageBox::Yes && commThread->communicationStatus())
+    if (result == QMessageBox::Yes && commThread->communicationStatus()) {
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::RestoreFactory, 1);
-    else if (result == QMessageBox::Abort)
+        rereadDriveAfter(0, tr("The drive is loading its factory settings; its values are read again."),
+                         tr("The pages show the drive's factory settings."));
+    } else if (result == QMessageBox::Abort)
         showPasswordError();
 }

@@ -49,7 +49,7 @@ void AXOControlWindow::tickStatusRead()
 {
     ++chartReadTicks;
     const int n = chartReadCycleMs / tickIntervalMs;
-    if (chartReadTicks == n && chartReadEnabled && !statusReadOutstanding
+    if (chartReadTicks == n && chartReadEnabled && !statusReadOutstanding && !driveSettling
         && commThread->communicationStatus()) {
         statusReadOutstanding = true;
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,

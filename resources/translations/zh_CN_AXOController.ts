@@ -1590,6 +1590,42 @@
         <source>Config file saved successfully!</source>
         <translation>配置文件保存成功！</translation>
     </message>
+    <message>
+        <source>Monitoring paused: the status and alarm lamps show nothing until &quot;Read Data&quot; is started again (Advanced tab).</source>
+        <translation>监视已暂停：重新启动“读取数据”（高级页）之前，状态和报警指示灯不显示任何状态。</translation>
+    </message>
+    <message>
+        <source>The drive is restarting; its values are read again in a moment.</source>
+        <translation>驱动器正在重启，稍后将重新读取其数值。</translation>
+    </message>
+    <message>
+        <source>The pages show the drive&apos;s values after the restart.</source>
+        <translation>页面显示的是驱动器重启后的数值。</translation>
+    </message>
+    <message>
+        <source>The drive is calibrating; its values are read again.</source>
+        <translation>驱动器正在校准，正在重新读取其数值。</translation>
+    </message>
+    <message>
+        <source>The pages show the drive&apos;s values after the calibration.</source>
+        <translation>页面显示的是驱动器校准后的数值。</translation>
+    </message>
+    <message>
+        <source>The drive is loading its factory settings; its values are read again.</source>
+        <translation>驱动器正在载入出厂设置，正在重新读取其数值。</translation>
+    </message>
+    <message>
+        <source>The pages show the drive&apos;s factory settings.</source>
+        <translation>页面显示的是驱动器的出厂设置。</translation>
+    </message>
+    <message>
+        <source>Nothing was written: &quot;%1&quot; shows no value (the drive reported a code this list does not carry). Choose one, then press Set again.</source>
+        <translation>未写入任何数据：“%1”没有显示数值（驱动器报告的代码不在此列表中）。请先选择一项，再按“设置”。</translation>
+    </message>
+    <message>
+        <source>The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP.</source>
+        <translation>此处不支持 CAN 连接；请选择 Modbus RTU、Modbus TCP 或 Pass Through TCP。</translation>
+    </message>
 </context>
 <context>
     <name>AXOFrameModbusRTUSettings</name>
@@ -1720,6 +1756,10 @@
         <location line="+20"/>
         <source>Timeout</source>
         <translation>超时</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> 毫秒</translation>
     </message>
 </context>
 <context>

@@ -326,7 +326,7 @@ void TestCharts::windowSetUp()
         const char *rightTitle;
     };
     const Expected charts[] = { { "widgetChartPosition", 100, "Position(%)", "Stroke(mm)" },
-                                { "widgetChartSpeed", 100, "Speed(r/s)", "Speed(%)" },
+                                { "widgetChartSpeed", 100, "Speed(r/200/s)", "Speed(%)" },
                                 { "widgetChartCurrent", 500, "Current(mA)", "Force(%)" } };
     for (const Expected &expected : charts) {
         AXOChart *chart = windowChart(expected.view);
@@ -445,7 +445,7 @@ void TestCharts::titlesFollowLanguage()
     AXOChart *position = windowChart("widgetChartPosition");
     AXOChart *speed = windowChart("widgetChartSpeed");
     QCOMPARE(position->axisYValues()->titleText(), QStringLiteral("位置(%)"));
-    QCOMPARE(speed->axisYValues()->titleText(), QStringLiteral("速度(圈/秒)"));
+    QCOMPARE(speed->axisYValues()->titleText(), QStringLiteral("速度(圈/200/秒)"));
     QCOMPARE(speed->axisY2Values()->titleText(), QStringLiteral("速度(%)"));
     // The read button keeps working on the translated texts.
     button("btnChartRead")->click();

@@ -343,6 +343,9 @@ void TestConnectionPanel::canModeDoesNothing()
     QCOMPARE(seen.count, 0);
     QVERIFY(!thread->isRunning());
     QCOMPARE(button(window.get(), "btnConnect")->text(), QStringLiteral("Connect"));
+    // Nothing happens, and the operator is told why.
+    QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("not supported")),
+             qPrintable(window->statusBar()->currentMessage()));
 }
 
 void TestConnectionPanel::secondPressWhileConnectingIsHarmless()

@@ -509,6 +509,20 @@ void TestControlWindow::deviceNumberHeldAtOneForBroadcast()
     id->setValue(3);
     num->setValue(5);
     QCOMPARE(num->value(), 5);
+
+    // Typed as an operator does: clearing the ID on the way to a new one is
+    // not an ID of 0, and a typed 0 is.
+    id->selectAll();
+    QTest::keyClick(id, Qt::Key_Backspace);
+    QTest::keyClicks(id, QStringLiteral("12"));
+    QCOMPARE(id->text(), QStringLiteral("12"));
+    QCOMPARE(num->value(), 5);
+    num->selectAll();
+    QTest::keyClicks(num, QStringLiteral("9"));
+    QCOMPARE(num->value(), 9);
+    id->selectAll();
+    QTest::keyClicks(id, QStringLiteral("0"));
+    QCOMPARE(num->value(), 1);
 }
 
 void TestControlWindow::serverAddressValidation_data()

@@ -9,8 +9,11 @@
 #include "panelfixture.h"
 #include "simdrive.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,9 +35,12 @@ private slots:
     void init();
 
     void goWritesTheMoveBlockThenReadsItBack();
+    void typedValuesAreSentAsTyped_data();
+    void typedValuesAreSentAsTyped();
     void jogWritesTheStrokeEnds_data();
     void jogWritesTheStrokeEnds();
     void enableChangesOnlyOnReadBack();
+    void enableTextFollowsTheDriveAcrossLanguages();
     void alarmIndicatorsFollowTheBits_data();
     void alarmIndicatorsFollowTheBits();
     void alarmResetClearsTheAlarms();
@@ -42,6 +48,7 @@ private slots:
     void temperatureShownInDegrees();
     void storageAndHoming();
     void motionReadBackClampsToSliders();
+    void pausedMonitoringShowsNoLiveState();
     void commandsDoNothingWhileDisconnected();
 
 private:
@@ -121,6 +128,54 @@ void TestMotion::goWritesTheMoveBlockThenReadsItBack()
     QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
 }
 
+void TestMotion::typedValuesAreSentAsTyped_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QList<int>>("words");
+    QTest::newRow("position 12.35") << "dSBoxPosition"
+                                    << "12.35" << 0x0102 << QList<int> { 0, 1235 };
+    QTest::newRow("position 7.5") << "dSBoxPosition"
+                                  << "7.5" << 0x0102 << QList<int> { 0, 750 };
+    QTest::newRow("position 0.05") << "dSBoxPosition"
+                                   << "0.05" << 0x0102 << QList<int> { 0, 5 };
+    QTest::newRow("position 19.99") << "dSBoxPosition"
+                                    << "19.99" << 0x0102 << QList<int> { 0, 1999 };
+    QTest::newRow("position past the stroke end") << "dSBoxPosition"
+                                                  << "25" << 0x0102 << QList<int> { 0, 2000 };
+    QTest::newRow("speed 55") << "sBoxSpeed"
+                              << "55" << 0x0104 << QList<int> { 55 };
+    QTest::newRow("force 7") << "sBoxForce"
+                             << "7" << 0x0105 << QList<int> { 7 };
+    QTest::newRow("acc 100") << "sBoxAcc"
+                             << "100" << 0x0106 << QList<int> { 100 };
+    QTest::newRow("dec past 100") << "sBoxDec"
+                                  << "150" << 0x0107 << QList<int> { 100 };
+}
+
+// As an operator does it: select the box's text, type, Tab away, press Go.
+void TestMotion::typedValuesAreSentAsTyped()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(int, address);
+    QFETCH(QList<int>, words);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *box = child<QAbstractSpinBox>(window.get(), boxName.toLatin1().constData());
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+
+    button(window.get(), "btnGo")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
+    QCOMPARE(drive->get(address, words.size()), words);
+}
+
 void TestMotion::jogWritesTheStrokeEnds_data()
 {
     QTest::addColumn<QString>("buttonName");
@@ -167,6 +222,30 @@ void TestMotion::enableChangesOnlyOnReadBack()
     QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
     QVERIFY(!indicator->isChecked());
     QCOMPARE(drive->get(0x0100), QList<int>({ 0 }));
+}
+
+void TestMotion::enableTextFollowsTheDriveAcrossLanguages()
+{
+    QAbstractButton *enable = button(window.get(), "btnEnable");
+    auto *languages = child<QComboBox>(window.get(), "cBoxLanguage");
+    const auto switchTo = [&](int language) {
+        languages->setCurrentIndex(languages->findData(language));
+        button(window.get(), "btnLanguageSet")->click();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
+    switchTo(0);
+    QCOMPARE(enable->text(), QStringLiteral("使能"));
+    switchTo(1);
+    QCOMPARE(enable->text(), QStringLiteral("Enable"));
+
+    enable->click();
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Disable"), 3000);
+    switchTo(0);
+    QCOMPARE(enable->text(), QStringLiteral("失能"));
+    switchTo(1);
+    QCOMPARE(enable->text(), QStringLiteral("Disable"));
+    enable->click();
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
 }
 
 void TestMotion::alarmIndicatorsFollowTheBits_data()
@@ -263,6 +342,38 @@ void TestMotion::motionReadBackClampsToSliders()
     QCOMPARE(child<QSpinBox>(window.get(), "sBoxForce")->value(), 1);
     QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), 2000);
     QCOMPARE(child<QDoubleSpinBox>(window.get(), "dSBoxPosition")->value(), 20.0);
+}
+
+// While reading is stopped the alarm lamps must not pass an old state off as live.
+void TestMotion::pausedMonitoringShowsNoLiveState()
+{
+    auto *overTemp = child<QAbstractButton>(window.get(), "statusBoxOverTemp");
+    auto *falling = child<QAbstractButton>(window.get(), "statusBoxFalling");
+    auto *note = child<QLabel>(window.get(), "labelMonitorPaused");
+    QVERIFY(note->isHidden());
+    QVERIFY(drive->ok(QStringLiteral("set alarm 0x01")));
+    QTRY_VERIFY_WITH_TIMEOUT(overTemp->isChecked(), 3000);
+
+    button(window.get(), "btnChartRead")->click();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains(QStringLiteral("Monitoring paused")));
+    QVERIFY(!overTemp->isChecked());
+    QVERIFY(!overTemp->isEnabled());
+    QVERIFY(child<QAbstractSpinBox>(window.get(), "dsBoxCurTemp")->text().isEmpty());
+
+    // A new alarm while paused: even a status result that reaches the window shows nothing.
+    QVERIFY(drive->ok(QStringLiteral("set alarm 0x21")));
+    QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x0600, 32));
+    QVERIFY(!falling->isChecked());
+    QVERIFY(!overTemp->isChecked());
+    QVERIFY(note->isVisible());
+
+    button(window.get(), "btnChartRead")->click();
+    QVERIFY(note->isHidden());
+    QVERIFY(falling->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(falling->isChecked() && overTemp->isChecked(), 3000);
+    button(window.get(), "btnAlarmReset")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!falling->isChecked(), 3000);
 }
 
 void TestMotion::commandsDoNothingWhileDisconnected()

@@ -63,10 +63,13 @@ private slots:
     void numberEditorRanges_data();
     void numberEditorRanges();
     void editedPositionWrittenAndEveryRowReread();
+    void typedPastTheRangeWritesTheLimit_data();
+    void typedPastTheRangeWritesTheLimit();
     void commentStaysLocalAndSurvivesDisconnect();
     void goMovesToTheRowWithoutItsWait();
     void teachShowsTheMotionCommandClamped();
     void teachCancelledWritesNothing();
+    void teachTakesTypedValuesPastTheLimits();
     void settingsShowNamesAndNumbers_data();
     void settingsShowNamesAndNumbers();
     void runModeChoosesThePage_data();
@@ -275,6 +278,40 @@ void TestMultiPos::editedPositionWrittenAndEveryRowReread()
     QCOMPARE(cellText(2, 0), QStringLiteral("12.34"));
 }
 
+void TestMultiPos::typedPastTheRangeWritesTheLimit_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("position past the stroke end") << 0 << "55" << QList<int> { 0, StrokeMax } << "42.50";
+    QTest::newRow("position below the stroke start") << 0 << "1" << QList<int> { 0, StrokeMin } << "1.50";
+    QTest::newRow("speed past 100") << 1 << "250" << QList<int> { 100 } << "100";
+    QTest::newRow("wait past 65535") << 5 << "70000" << QList<int> { 65535 } << "65535";
+}
+
+// A keystroke past the range is not dropped: the cell takes the limit.
+void TestMultiPos::typedPastTheRangeWritesTheLimit()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, words);
+    QFETCH(QString, shown);
+    const int row = 3;
+    const int address = 0x0119 + 7 * row + (column == 0 ? 0 : column + 1);
+    auto *editor = qobject_cast<QAbstractSpinBox *>(openEditor(row, column));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    const QString written = QStringLiteral("%1:%2:1").arg(logged(address)).arg(words.size());
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + written, "03:" + written }), 3000);
+    QCOMPARE(drive->get(address, words.size()), words);
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(row, column).remove(QLocale().groupSeparator()), shown, 3000);
+}
+
 void TestMultiPos::commentStaysLocalAndSurvivesDisconnect()
 {
     auto *editor = qobject_cast<QLineEdit *>(openEditor(0, AXOTableView::COLUMN_COMMENT));
@@ -340,6 +377,29 @@ void TestMultiPos::teachCancelledWritesNothing()
     QTest::qWait(200);
     QCOMPARE(commands(), QStringList());
     QCOMPARE(cellText(6, 0), before);
+}
+
+void TestMultiPos::teachTakesTypedValuesPastTheLimits()
+{
+    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 1000 50 50 50 50")));
+    readRegion1(0x0102, 6);
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    withTeachDialog([this] { rowButton(7, AXOTableView::FUNCTION_TEACH)->click(); },
+                    [](AXOPointTeachDialog *dialog) {
+                        const auto type = [dialog](const char *name, const QString &text) {
+                            auto *box = child<QAbstractSpinBox>(dialog, name);
+                            box->selectAll();
+                            QTest::keyClicks(box, text);
+                            QCOMPARE(box->text(), text);
+                        };
+                        type("dsBoxPosition", QStringLiteral("55"));
+                        type("sBoxSpeed", QStringLiteral("250"));
+                        type("sBoxForce", QStringLiteral("35"));
+                        child<QAbstractButton>(dialog, "btnOk")->click();
+                    });
+    const QString at = pointAddress(7);
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + at + ":6:1", "03:" + at + ":6:1" }), 3000);
+    QCOMPARE(drive->get(0x0119 + 7 * 7, 6), QList<int>({ 0, StrokeMax, 100, 35, 50, 50 }));
 }
 
 void TestMultiPos::settingsShowNamesAndNumbers_data()

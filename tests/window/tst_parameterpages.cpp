@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChartView>
@@ -48,6 +49,7 @@ private slots:
     void modeButtonsWriteAndIndicatorsFollowTheReadBack();
     void refreshShowsWhatTheDriveHolds_data();
     void refreshShowsWhatTheDriveHolds();
+    void unknownBaudCodeIsNotWritten();
     void zeroMaximaLeaveTheChartAxes();
     void strokeMappingSetsTheLiveRanges();
     void wheelScrollsThePageNotAnUnfocusedBox();
@@ -324,6 +326,35 @@ void TestParameterPages::refreshShowsWhatTheDriveHolds()
         return qobject_cast<QAbstractButton *>(target)->isChecked();
     };
     QTRY_COMPARE_WITH_TIMEOUT(current(), shown, 3000);
+}
+
+// A baud box showing no item has no code to send; writing 0 would set the
+// drive to 2400 baud and leave it deaf to the line.
+void TestParameterPages::unknownBaudCodeIsNotWritten()
+{
+    const QList<int> before = drive->get(0x0701, 2);
+    QVERIFY(drive->ok(QStringLiteral("put 0x0702 9")));
+    click(QStringLiteral("btnModbusConfigRefresh"));
+    auto *baud = child<QComboBox>(window.get(), "cBoxConfigBaud");
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0700:16:1")), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(baud->currentIndex(), -1, 3000);
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+
+    click(QStringLiteral("btnModbusConfigSet"));
+    const QString message = window->statusBar()->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("Nothing was written")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Baud Rate")), qPrintable(message));
+    // The queue runs in order: had Set queued a write, it would come before this read.
+    QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x0701, 2));
+    QCOMPARE(commands(), QStringList({ "03:0x0701:2:1" }));
+    QCOMPARE(drive->get(0x0702), QList<int>({ 9 }));
+
+    // Once a baud rate is chosen, Set writes it.
+    setWidget(QStringLiteral("cBoxConfigBaud"), 3);
+    click(QStringLiteral("btnModbusConfigSet"));
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("10:0x0701:2:1")), 3000);
+    QCOMPARE(drive->get(0x0702), QList<int>({ 3 }));
+    QVERIFY(drive->ok(QStringLiteral("put 0x0701 %1 %2").arg(before.value(0)).arg(before.value(1))));
 }
 
 void TestParameterPages::zeroMaximaLeaveTheChartAxes()

@@ -3,6 +3,8 @@
 // the simulated drive as a real process.
 #include "appsettings.h"
 #include "axocontrolwindow.h"
+#include "axotablemodel.h"
+#include "axotableview.h"
 #include "axovaluedialog.h"
 #include "communicationthread.h"
 #include "customdoubleclicklineedit.h"
@@ -16,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +91,7 @@ private slots:
     void wrongPasswordKeepsTheLock();
     void unlockOpensTheFieldsOnce();
     void restartWritesWithoutAsking();
+    void pagesShowTheDriveAfterRestartAndRestore();
     void restoreAndCalibrateNeedThePassword_data();
     void restoreAndCalibrateNeedThePassword();
     void nothingIsWrittenWhileDisconnected();
@@ -102,6 +106,10 @@ private:
     void unlock();
 
     const QString password = QStringLiteral(ADMIN_PASSWORD);
+    // The reads of a connect, which follow a restart, a restore and a calibration too.
+    const QStringList connectReads
+        = { "03:0x0800:48:1", "03:0x0100:125:1", "03:0x017D:25:1", "03:0x0200:16:1",
+            "03:0x0300:32:1", "03:0x0400:48:1",  "03:0x0500:48:1", "03:0x0700:48:1" };
     QTemporaryDir folder;
     std::unique_ptr<SimDrive> drive;
     std::unique_ptr<AXOControlWindow> window;
@@ -468,7 +476,66 @@ void TestValueDialog::restartWritesWithoutAsking()
         = answerDuring<FramelessMessageBox>([](FramelessMessageBox *box) { box->reject(); },
                                             [this] { button(window.get(), "btnRestart")->click(); });
     QCOMPARE(asked, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x2001:1:1" }), 3000);
+    // Then, once the drive is back, every region again, as after a connect.
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x2001:1:1" }) + connectReads, 5000);
+}
+
+// The drive drops what was not stored on a restart and loads its factory
+// values on a restore; the pages, the enable state and the point table must
+// show that, not what they showed before.
+void TestValueDialog::pagesShowTheDriveAfterRestartAndRestore()
+{
+    auto *p = child<QSpinBox>(window.get(), "sBoxPID_P");
+    auto *enable = button(window.get(), "btnEnable");
+    auto *enabled = child<QAbstractButton>(window.get(), "statusBoxEnable");
+    const auto pointSpeed = [this] {
+        return window->findChild<AXOTableView *>(QStringLiteral("pointTableView"))
+            ->tableModel()
+            ->item(0, 1)
+            ->data(Qt::DisplayRole)
+            .toInt();
+    };
+    const int storedP = drive->get(0x0200).value(0);
+    const int storedPointSpeed = drive->get(0x011B).value(0);
+
+    // Unsaved changes the page shows: P, the enable state, a point's speed.
+    p->setValue(storedP == 77 ? 78 : 77);
+    button(window.get(), "btnPIDSet")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(drive->get(0x0200).value(0), p->value(), 3000);
+    const int unsavedP = p->value();
+    QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
+    enable->click();
+    QTRY_VERIFY_WITH_TIMEOUT(enabled->isChecked(), 3000);
+    QCOMPARE(enable->text(), QStringLiteral("Disable"));
+    QVERIFY(drive->ok(QStringLiteral("put 0x011B %1").arg(storedPointSpeed == 12 ? 13 : 12)));
+    QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x011B, 1));
+    QVERIFY(pointSpeed() != storedPointSpeed);
+
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    button(window.get(), "btnRestart")->click();
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("restarting")));
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x2001:1:1" }) + connectReads, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(p->value(), storedP, 3000);
+    QVERIFY(p->value() != unsavedP);
+    QVERIFY(!enabled->isChecked());
+    QCOMPARE(enable->text(), QStringLiteral("Enable"));
+    QCOMPARE(pointSpeed(), storedPointSpeed);
+    QCOMPARE(drive->get(0x0200).value(0), storedP);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->statusBar()->currentMessage().contains(QStringLiteral("after the restart")), 3000);
+
+    // Restore: the factory value comes back onto the page.
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    p->setValue(storedP == 77 ? 78 : 77);
+    button(window.get(), "btnPIDSet")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0200:7:1")), 3000);
+    QCOMPARE(drive->get(0x0200).value(0), p->value());
+    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    answerDuring<FramelessMessageBox>([this](FramelessMessageBox *box) { enterPassword(box, password); },
+                                      [this] { button(window.get(), "btnRestore")->click(); });
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "06:0x2005:1:1" }) + connectReads, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(p->value(), drive->get(0x0200).value(0), 3000);
+    QVERIFY(p->value() != unsavedP);
 }
 
 void TestValueDialog::restoreAndCalibrateNeedThePassword_data()
@@ -510,7 +577,7 @@ void TestValueDialog::restoreAndCalibrateNeedThePassword()
 
     pressWith(password);
     QCOMPARE(texts, QStringList({ text }));
-    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ request }), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ request }) + connectReads, 3000);
 }
 
 void TestValueDialog::nothingIsWrittenWhileDisconnected()

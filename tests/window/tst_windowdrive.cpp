@@ -136,14 +136,17 @@ void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
     // Every request the idle window makes is the 32-register status read.
     QVERIFY(statusReads(drive.requests()) < 1000);
 
-    // Texts that depend on the connection follow it through a language switch.
+    // Texts that depend on the connection and on the drive's state follow
+    // them through a language switch: the drive reads disabled, so the
+    // button offers "Enable" (the status reads come after the connect reads).
+    QCOMPARE(drive.get(0x0100), QList<int>({ 0 }));
     auto *languages = window->findChild<QComboBox *>(QStringLiteral("cBoxLanguage"));
     languages->setCurrentIndex(languages->findData(1));
     window->findChild<QAbstractButton *>(QStringLiteral("btnLanguageSet"))->click();
     QCOMPARE(window->findChild<QAbstractButton *>(QStringLiteral("btnConnect"))->text(),
              QStringLiteral("Disconnect"));
     QCOMPARE(window->findChild<QAbstractButton *>(QStringLiteral("btnEnable"))->text(),
-             QStringLiteral("Disable"));
+             QStringLiteral("Enable"));
 
     window->close();
     QVERIFY(!thread->isRunning());
