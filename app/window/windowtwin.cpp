@@ -80,6 +80,8 @@ void AXOControlWindow::fitTwinPanel()
     ui->labelFooter->setMinimumWidth(1);
     // Sizes as the style sheet makes them.
     ensurePolished();
+    // Every main tab in view, none behind the bar's scroll arrows.
+    ui->tabWidgetMain->setMinimumWidth(ui->tabWidgetMain->tabBar()->sizeHint().width());
     const int controlWidth = ui->layoutWidget->minimumSizeHint().width();
     // The window's border, caption and margins around the splitter.
     const int around = minimumSizeHint().width() - splitter->minimumSizeHint().width();
