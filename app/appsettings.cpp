@@ -13,6 +13,7 @@ namespace {
 const QString defaultTitle = QStringLiteral("AXO Controller");
 const QString defaultFooter
     = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
+const QString connectionGroup = QStringLiteral("Connection");
 
 } // namespace
 
@@ -147,6 +148,35 @@ QString AppSettings::footer() const
 QString AppSettings::theme() const
 {
     return valueOrDefault(QStringLiteral("AppWindow"), QStringLiteral("Theme"), QString()).toString();
+}
+
+QByteArray AppSettings::windowGeometry() const
+{
+    return m_settings->value(QStringLiteral("AppWindow/Geometry")).toByteArray();
+}
+
+void AppSettings::setWindowGeometry(const QByteArray &geometry)
+{
+    store(QStringLiteral("AppWindow"), QStringLiteral("Geometry"), geometry);
+}
+
+QVariantMap AppSettings::connectionFields() const
+{
+    QVariantMap fields;
+    m_settings->beginGroup(connectionGroup);
+    for (const QString &key : m_settings->childKeys())
+        fields.insert(key, m_settings->value(key));
+    m_settings->endGroup();
+    return fields;
+}
+
+void AppSettings::setConnectionFields(const QVariantMap &fields)
+{
+    m_settings->beginGroup(connectionGroup);
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_settings->endGroup();
+    m_settings->sync();
 }
 
 const QMap<int, QString> &AppSettings::localeTable()

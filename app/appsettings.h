@@ -46,6 +46,16 @@ public:
     QString footer() const;
     QString theme() const;
 
+    // What the control window kept at its last close: its geometry
+    // (AppWindow/Geometry, as QWidget::saveGeometry gives it) and the fields
+    // of its connection panel (group Connection, one key a field). Empty when
+    // nothing was kept; nothing is written for them until the window closes.
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray &geometry);
+    QVariantMap connectionFields() const;
+    // Writes the given keys only; other keys of the group stay as they are.
+    void setConnectionFields(const QVariantMap &fields);
+
     static const QMap<int, QString> &localeTable();
     static const QMap<int, QString> &productModelTable();
     static QString localeName(int index);

@@ -112,6 +112,9 @@ void quitOnTerminationSignals(QObject *context)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A log line to a terminal or pipe that has gone must not end the program
+    // halfway through closing (the twin-mode segment would be left behind).
+    ::signal(SIGPIPE, SIG_IGN);
 #else
     Q_UNUSED(context)
 #endif
@@ -162,6 +165,10 @@ int runStartup(QApplication &app, const StartupHooks &hooks)
     if (hooks.windowShown)
         hooks.windowShown(*window);
     const int result = app.exec();
+    // A termination signal ends the loop with the window still open: close it
+    // now, so the twin and the threads end as when the operator closes it.
+    if (window->isVisible())
+        window->close();
 
     if (result == restartExitCode) {
         sharedMemory.detach();

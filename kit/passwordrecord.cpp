@@ -8,8 +8,6 @@
 namespace {
 
 const QString hashScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int saltLength = 16;
-constexpr int keyLength = 32;
 
 // Runs over the whole length whatever the content, so the time spent does not
 // tell how many leading bytes matched.
@@ -53,6 +51,9 @@ bool parseHashRecord(const QString &record, HashRecord *out)
     const int iterations = parts.at(1).toInt(&ok);
     if (!ok || iterations <= 0 || !isHex(parts.at(2)) || !isHex(parts.at(3)))
         return false;
+    // Checked on the text, before anything the size of the record is allocated.
+    if (parts.at(2).size() != 2 * Paneware::hashSaltBytes || parts.at(3).size() != 2 * Paneware::hashKeyBytes)
+        return false;
     out->iterations = iterations;
     out->salt = QByteArray::fromHex(parts.at(2).toLatin1());
     out->key = QByteArray::fromHex(parts.at(3).toLatin1());
@@ -65,10 +66,11 @@ namespace Paneware {
 
 QString hashPassword(const QString &password, int iterations)
 {
-    QByteArray salt(saltLength, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), saltLength / 4);
+    QByteArray salt(Paneware::hashSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
+                                          Paneware::hashSaltBytes / 4);
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                              salt, iterations, keyLength);
+                                                              salt, iterations, Paneware::hashKeyBytes);
     return QStringList { hashScheme, QString::number(iterations), QString::fromLatin1(salt.toHex()),
                          QString::fromLatin1(key.toHex()) }
         .join(QLatin1Char('$'));

@@ -11,9 +11,12 @@
 namespace Paneware {
 
 constexpr int defaultHashIterations = 120000;
-// A record asking for more work than this is refused unchecked: a hand-edited
-// count must not freeze the window that checks it.
-constexpr int maxHashIterations = 2 * defaultHashIterations;
+// A record asking for more work than the kit ever writes into one is refused
+// unchecked: a hand-edited count or key length must not freeze the window
+// that checks it (the work grows with both).
+constexpr int maxHashIterations = defaultHashIterations;
+constexpr int hashSaltBytes = 16;
+constexpr int hashKeyBytes = 32;
 
 PANEWARE_EXPORT QString hashPassword(const QString &password, int iterations = defaultHashIterations);
 PANEWARE_EXPORT bool isPasswordHash(const QString &record);

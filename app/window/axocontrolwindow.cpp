@@ -178,6 +178,7 @@ void AXOControlWindow::initialise()
 
     setUpStyle();
     setMinimumSize(960, 720);
+    restoreRemembered();
 }
 
 void AXOControlWindow::fillConfigCombos()
@@ -375,6 +376,7 @@ bool AXOControlWindow::eventFilter(QObject *watched, QEvent *event)
 
 void AXOControlWindow::closeEvent(QCloseEvent *event)
 {
+    rememberOnClose();
     endTwin();
     if (commThread && commThread->isRunning()) {
         commThread->stopThread();

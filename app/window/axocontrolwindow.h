@@ -215,6 +215,11 @@ private:
 
     // Digital twin (windowtwin.cpp)
     void endTwin();
+    // Gives the control area the width its pages need and the twin the rest.
+    void fitTwinPanel();
+    // Geometry and connection fields kept across runs (windowmemory.cpp)
+    void restoreRemembered();
+    void rememberOnClose();
     void sendTwinPosition(qint32 motorPosition);
 
     // Product identity and run count (windowidentity.cpp)

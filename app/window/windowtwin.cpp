@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
+#include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -28,6 +30,9 @@ const QString twinProcessName = QStringLiteral("AXOModel.exe");
 // How long the twin we started gets to end on its own before it is killed.
 constexpr int twinGraceMs = 300;
 constexpr int connectBlockMs = 2000;
+constexpr int twinMinimumWidth = 480;
+// On a screen too narrow for both, the twin gives way down to this.
+constexpr int twinSmallestWidth = 160;
 
 } // namespace
 
@@ -35,8 +40,12 @@ void AXOControlWindow::setUpTwin()
 {
     ui->btnVisualization->setText(tr("Close", "Visualization Close"));
 
+    // A native window stays where it was made when only a plain ancestor
+    // moves: the panel gets one of its own, so the twin moves with it.
+    ui->sideStackedWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    ui->sideStackedWidget->setAttribute(Qt::WA_NativeWindow);
     twinWindow = new UnityWindow(AppPaths::twinProgram(), this);
-    twinWindow->setMinimumWidth(480);
+    twinWindow->setMinimumWidth(twinMinimumWidth);
     ui->sideStackedWidget->addWidget(twinWindow);
     ui->sideStackedWidget->setCurrentWidget(twinWindow);
 
@@ -50,6 +59,42 @@ void AXOControlWindow::setUpTwin()
     });
 
     twinSocket = new QUdpSocket(this);
+}
+
+void AXOControlWindow::fitTwinPanel()
+{
+    // The control area never gives up width to the twin: the window's
+    // minimum follows what the pages and charts need plus the twin's, so it
+    // opens (and stays) wide enough for both; the twin takes every pixel the
+    // window gains.
+    QSplitter *splitter = ui->splitter_3;
+    const int control = splitter->indexOf(ui->layoutWidget);
+    const int twin = splitter->indexOf(ui->sideStackedWidget);
+    splitter->setCollapsible(control, false);
+    splitter->setCollapsible(twin, false);
+    splitter->setStretchFactor(control, 0);
+    splitter->setStretchFactor(twin, 1);
+
+    // The footer is the operator's text, of any length: it is cut rather than
+    // widen the window.
+    ui->labelFooter->setMinimumWidth(1);
+    // Sizes as the style sheet makes them.
+    ensurePolished();
+    // Every main tab in view, none behind the bar's scroll arrows.
+    ui->tabWidgetMain->setMinimumWidth(ui->tabWidgetMain->tabBar()->sizeHint().width());
+    const int controlWidth = ui->layoutWidget->minimumSizeHint().width();
+    // The window's border, caption and margins around the splitter.
+    const int around = minimumSizeHint().width() - splitter->minimumSizeHint().width();
+    const int withoutTwin = around + controlWidth + splitter->handleWidth();
+    // On a screen too narrow for both, the twin gives way.
+    int twinWidth = twinMinimumWidth;
+    if (const QScreen *shownOn = screen())
+        twinWidth
+            = qBound(twinSmallestWidth, shownOn->availableGeometry().width() - withoutTwin, twinMinimumWidth);
+    twinWindow->setMinimumWidth(twinWidth);
+    // Without an explicit minimum width the layout's applies, and the window
+    // grows to it whenever the pages need more.
+    setMinimumSize(0, minimumHeight());
 }
 
 void AXOControlWindow::on_btnVisualization_clicked()

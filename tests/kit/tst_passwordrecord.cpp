@@ -46,6 +46,27 @@ void TestPasswordRecord::verify_data()
         << QStringLiteral("pbkdf2-sha256$10000000$%1$%2")
                .arg(salt, QStringLiteral("2d1019a29259474550661e4525f7cc5c52a3354c03a4583715018cf83263e449"))
         << QStringLiteral("slowpoke") << false;
+    // Beyond what the kit writes (its count, a 16-byte salt, a 32-byte key):
+    // refused though the hash is right.
+    QTest::newRow("120,001 iterations")
+        << QStringLiteral("pbkdf2-sha256$120001$%1$%2")
+               .arg(salt, QStringLiteral("145e10ed7c0e4fc372bf2439d72b29c932cea03779d37c17de6893bfafdff8e0"))
+        << QStringLiteral("slowpoke") << false;
+    // The work grows with the key length: a 32 KB key at the kit's count
+    // would take minutes, so any key but the kit's 32 bytes is refused unhashed.
+    QTest::newRow("32 KB key")
+        << QStringLiteral("pbkdf2-sha256$120000$%1$%2").arg(salt, QString(2 * 32768, QLatin1Char('7')))
+        << QStringLiteral("slowpoke") << false;
+    QTest::newRow("33-byte key")
+        << QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+               .arg(salt,
+                    QStringLiteral("b26d3a678b2fc5e37fc474615416e269ff54f1d7fe1546d52270b73f630dc66591"))
+        << QStringLiteral("slowpoke") << false;
+    QTest::newRow("17-byte salt")
+        << QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+               .arg(salt + QStringLiteral("00"),
+                    QStringLiteral("cfda91877e9c8b8e1bc48d0fe15fe4a282ce2157d17c6fc2b9dcda04a277b0bd"))
+        << QStringLiteral("slowpoke") << false;
 
     QTest::newRow("plain record") << QStringLiteral("gr1pper!") << QStringLiteral("gr1pper!") << true;
     QTest::newRow("plain record, other case")

@@ -55,6 +55,7 @@ private slots:
     void disconnectSendsEmptyOnce();
     void declinedSwitchKeepsRunning();
     void confirmedSwitchRestarts();
+    void restartKeepsSizeAndConnection();
 
 private:
     void openWindow(int runtimeMode, bool connect);
@@ -202,7 +203,11 @@ void TestTwinMode::twinModeSetUp()
     auto *view = qobject_cast<UnityWindow *>(side->currentWidget());
     QVERIFY(view);
     QVERIFY(view->isVisible());
-    QCOMPARE(view->minimumWidth(), 480);
+    // The pages and charts keep the width they need; the twin has 480
+    // pixels, or what this platform's 800-pixel screen leaves it.
+    auto *control = window->findChild<QWidget *>(QStringLiteral("layoutWidget"));
+    QVERIFY(control->width() >= control->minimumSizeHint().width());
+    QVERIFY(view->width() >= 160);
 
     QVERIFY(!button("btnConnect")->isEnabled());
     QCOMPARE(button("btnConnect")->text(), QStringLiteral("Loading..."));
@@ -347,6 +352,41 @@ void TestTwinMode::confirmedSwitchRestarts()
     QCOMPARE(QApplication::exec(), 666);
     QVERIFY(!window->isVisible());
     QCOMPARE(AppSettings::instance()->runtimeMode(), 1);
+}
+
+// The copy the restart starts opens where the old one closed: same size (or
+// wider, for the twin) and the same connection settings.
+void TestTwinMode::restartKeepsSizeAndConnection()
+{
+    openWindow(0, false);
+    window->resize(1100, 760);
+    PanelFixture::fillSettings(window.get(), PanelFixture::TCP, QStringLiteral("192.168.7.21"), 1502);
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<FramelessMessageBox *>(widget);
+            if (box && box->isVisible())
+                box->findChild<QAbstractButton *>(QStringLiteral("btnYes"))->click();
+        }
+    });
+    answer.start();
+    QTimer::singleShot(0, button("btnVisualization"), &QAbstractButton::click);
+    QCOMPARE(QApplication::exec(), 666);
+    answer.stop();
+
+    window = std::make_unique<AXOControlWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(window->findChild<UnityWindow *>());
+    QCOMPARE(window->height(), 760);
+    QVERIFY2(window->width() >= 1100, qPrintable(QString::number(window->width())));
+    QFrame *tcp = PanelFixture::tcpFrame(window.get());
+    QCOMPARE(PanelFixture::child<QComboBox>(window.get(), "cBoxConnectMode")->currentData().toInt(),
+             int(PanelFixture::TCP));
+    QCOMPARE(PanelFixture::child<QComboBox>(tcp, "cBoxServerIP")->currentText(),
+             QStringLiteral("192.168.7.21"));
+    QCOMPARE(PanelFixture::child<QSpinBox>(tcp, "sBoxPort")->value(), 1502);
 }
 
 QTEST_MAIN(TestTwinMode)

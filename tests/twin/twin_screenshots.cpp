@@ -1,13 +1,16 @@
 // Renders the control window in twin mode, connected to the simulated drive,
 // with our twin program inside it: two moments of a move and two product
 // models, in English and in Chinese. Needs a real X server:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb twin_screenshots <folder>
+//   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb twin_screenshots <folder> [default | w h]
+// "default" leaves the window at the size it opens at. Each shot's sizes of the
+// control area and the twin view go to the standard output.
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
 #include "panelfixture.h"
 #include "registermap.h"
+#include "screenshotsize.h"
 #include "simdrive.h"
 #include "unitywindow.h"
 
@@ -31,7 +34,7 @@ void waitOrSay(const std::function<bool()> &condition, int timeoutMs, const char
         std::fprintf(stderr, "gave up waiting for %s\n", what);
 }
 
-bool shoot(const QString &folder, const QString &language, int languageIndex)
+bool shoot(const QString &folder, const QString &language, int languageIndex, QSize size)
 {
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -46,13 +49,18 @@ bool shoot(const QString &folder, const QString &language, int languageIndex)
     drive.ok(QStringLiteral("put 0x0100 1"));
 
     AXOControlWindow window;
-    window.resize(1440, 860);
+    if (size.isValid())
+        window.resize(size);
     window.show();
     const auto save = [&](const QString &name) {
         QTest::qWait(400);
         const QString path = QDir(folder).filePath(QStringLiteral("twin_%1_%2.png").arg(language, name));
         window.screen()->grabWindow(window.winId()).save(path);
-        std::printf("%s\n", qPrintable(path));
+        const auto *control = child<QWidget>(&window, "layoutWidget");
+        const auto *twin = window.findChild<UnityWindow *>();
+        std::printf("%s: window %dx%d, control area %dx%d (needs %d), twin view %dx%d\n", qPrintable(path),
+                    window.width(), window.height(), control->width(), control->height(),
+                    control->minimumSizeHint().width(), twin ? twin->width() : 0, twin ? twin->height() : 0);
     };
     auto *view = window.findChild<UnityWindow *>();
     if (!view || !QTest::qWaitFor([view] { return view->childWindow() != 0; }, 15000)) {
@@ -110,6 +118,8 @@ int main(int argc, char *argv[])
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
-    const bool done = shoot(folder, QStringLiteral("en_GB"), 1) && shoot(folder, QStringLiteral("zh_CN"), 0);
+    const QSize size = screenshotSize(argc, argv, 2);
+    const bool done
+        = shoot(folder, QStringLiteral("en_GB"), 1, size) && shoot(folder, QStringLiteral("zh_CN"), 0, size);
     return done ? 0 : 1;
 }

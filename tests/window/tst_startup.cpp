@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -124,6 +125,8 @@ private slots:
     void initTestCase();
     void programWritesDefaultsIntoNewSettingsFile();
     void titleAndFooterWithoutSettingsFile();
+    void hostileFooterStaysText_data();
+    void hostileFooterStaysText();
     void heldDatabaseStillShowsTheWindow();
     void bootAnimation_data();
     void bootAnimation();
@@ -168,6 +171,36 @@ void TestStartup::titleAndFooterWithoutSettingsFile()
     const QString footer = file.value(QStringLiteral("AppWindow/Footer")).toString();
     QVERIFY(!footer.isEmpty());
     QCOMPARE(shown.first(), QStringLiteral("shown AXO Controller|") + footer);
+}
+
+void TestStartup::hostileFooterStaysText_data()
+{
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<bool>("fifo");
+    // Taken as rich text, either image would be read while the window is
+    // built: the first without end, the second waiting for a writer forever.
+    QTest::newRow("image of /dev/zero") << QStringLiteral("<img src=\"/dev/zero\">") << false;
+    QTest::newRow("image of a FIFO") << QStringLiteral("<b>Line 3</b> <img src=\"%1\">") << true;
+}
+
+void TestStartup::hostileFooterStaysText()
+{
+    QFETCH(QString, footer);
+    QFETCH(bool, fifo);
+
+    QTemporaryDir folder;
+    writeSettings(folder.path(), 0, 0);
+    if (fifo) {
+        const QString pipe = QDir(folder.path()).filePath(QStringLiteral("footer.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        footer = footer.arg(pipe);
+    }
+    QSettings(QDir(folder.path()).filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("AppWindow/Footer"), footer);
+
+    QCOMPARE(runDriver(folder.path(), { QStringLiteral("--quit"), QStringLiteral("0") }), 0);
+    QCOMPARE(events(folder.path(), QStringLiteral("shown ")),
+             QStringList { QStringLiteral("shown AXO Controller|") + footer });
 }
 
 void TestStartup::heldDatabaseStillShowsTheWindow()
