@@ -111,6 +111,13 @@ bool read(const QString &path, QList<ConfigFileEntry> &entries, QString &why)
         why = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
+    // Before Qt's parser sees the text: it keeps the last of two equal keys
+    // silently, and leaks the first.
+    const QString twice = duplicateKey(text);
+    if (!twice.isEmpty()) {
+        why = QStringLiteral("%1: '%2' appears twice; nothing written").arg(path, Console::safe(twice));
+        return false;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -118,11 +125,6 @@ bool read(const QString &path, QList<ConfigFileEntry> &entries, QString &why)
                   .arg(path,
                        error.error != QJsonParseError::NoError ? error.errorString()
                                                                : QStringLiteral("no object at the top"));
-        return false;
-    }
-    const QString twice = duplicateKey(text);
-    if (!twice.isEmpty()) {
-        why = QStringLiteral("%1: '%2' appears twice; nothing written").arg(path, Console::safe(twice));
         return false;
     }
     QSet<QString> keys;
