@@ -188,8 +188,14 @@ void AXOTableView::refreshPoints(const AXORegionData01 &motion)
         const PointTable::Point point = PointTable::pointOf(motion, row);
         const QVariant values[NumberColumns]
             = { point.position, point.speed, point.force, point.acc, point.dec, point.wait };
-        for (int column = 0; column < NumberColumns; ++column)
+        for (int column = 0; column < NumberColumns; ++column) {
+            // A cell being typed into keeps the operator's text: the view would
+            // put the drive's value into its editor, and that is what Return
+            // would then write. The read-back after the write shows the drive.
+            if (indexWidget(m_model->index(row, column)))
+                continue;
             m_model->item(row, column)->setData(values[column], Qt::DisplayRole);
+        }
     }
     viewport()->setUpdatesEnabled(true);
 }
