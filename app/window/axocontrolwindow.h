@@ -197,6 +197,8 @@ private:
     void showPasswordError();
     // Reads every region again once settleMs have passed, telling the
     // operator first the waiting text and, once the last block is back, done.
+    // The reads a connect queues: every region the pages show.
+    void queueConnectReads();
     void rereadDriveAfter(int settleMs, const QString &waiting, const QString &done);
     void rereadArrived(int region);
 

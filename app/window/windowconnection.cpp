@@ -264,7 +264,11 @@ void AXOControlWindow::on_connect()
         button->setEnabled(true);
     ui->btnConnect->setText(tr("Disconnect"));
     ui->statusBoxConnect->setChecked(true);
+    queueConnectReads();
+}
 
+void AXOControlWindow::queueConnectReads()
+{
     for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
         commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
 }

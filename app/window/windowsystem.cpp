@@ -91,14 +91,13 @@ void AXOControlWindow::rereadDriveAfter(int settleMs, const QString &waiting, co
         if (!commThread->communicationStatus())
             return;
         rereadDoneMessage = done;
-        for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
-            commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+        queueConnectReads();
     });
 }
 
 void AXOControlWindow::rereadArrived(int region)
 {
-    const int lastRegion = std::end(RegisterMap::ConnectReads)[-1].address >> 8;
+    const int lastRegion = RegisterMap::regionOf(std::end(RegisterMap::ConnectReads)[-1].address);
     if (region != lastRegion || rereadDoneMessage.isEmpty())
         return;
     statusBar()->showMessage(rereadDoneMessage, 5000);
