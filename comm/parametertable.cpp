@@ -567,4 +567,12 @@ QList<int> encodeText(const QString &text, int words)
     return out;
 }
 
+QString decodeText(const QVector<quint16> &words)
+{
+    QByteArray bytes(2 * words.size(), '\0');
+    AXOProtocol::ascii2Str(words.constData(), 0, words.size(), bytes.data());
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
 } // namespace Parameters

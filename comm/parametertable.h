@@ -146,6 +146,8 @@ WIREHUB_EXPORT QList<int> blockWords(Group group, const std::function<int(const 
 // Register words of a text in UTF-8: as many whole characters as fit into
 // the registers, never a part of one; the remaining words are 0.
 WIREHUB_EXPORT QList<int> encodeText(const QString &text, int words);
+// The text those words hold, up to the first zero byte.
+WIREHUB_EXPORT QString decodeText(const QVector<quint16> &words);
 // The longest prefix of text whose UTF-8 fits into maxBytes without cutting a character.
 WIREHUB_EXPORT QString fitUtf8(const QString &text, int maxBytes);
 

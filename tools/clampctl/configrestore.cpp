@@ -29,16 +29,6 @@ QVector<quint16> wordsAt(const QHash<int, quint16> &image, const ConfigFileEntry
     return words;
 }
 
-// Two characters per word, the first in the high byte; the text ends at the first zero byte.
-QString textOf(const QVector<quint16> &words)
-{
-    QByteArray bytes;
-    for (quint16 word : words)
-        bytes.append(char(word >> 8)).append(char(word & 0xFF));
-    const int end = bytes.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
-}
-
 QVariantList toVariant(const QVector<quint16> &words)
 {
     QVariantList list;
@@ -54,7 +44,7 @@ ConfigRestore::ConfigRestore(QList<ConfigFileEntry> entries)
 {
     for (const ConfigFileEntry &entry : qAsConst(m_entries)) {
         if (entry.address == RegisterMap::ProductModel)
-            m_fileModel = textOf(entry.words);
+            m_fileModel = Parameters::decodeText(entry.words);
     }
 }
 
@@ -100,7 +90,7 @@ QString ConfigRestore::shown(const ConfigFileEntry &entry, const QVector<quint16
 {
     const Parameters::Parameter *p = Parameters::byAddress(Parameters::Address(entry.address));
     if (p && p->encoding == Parameters::Encoding::Text)
-        return QLatin1Char('"') + Console::safe(textOf(words)) + QLatin1Char('"');
+        return QLatin1Char('"') + Console::safe(Parameters::decodeText(words)) + QLatin1Char('"');
     if (words.size() == 2)
         return QString::number(qint32((quint32(words[0]) << 16) | words[1]));
     QStringList values;
@@ -165,7 +155,7 @@ UnitResult ConfigRestore::run(DriveLink &link, int unit, bool dryRun, Detail det
         QVector<quint16> words;
         if (!link.read(unit, RegisterMap::ProductModel, RegisterMap::ProductModelWords, words))
             return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
-        const QString driveModel = textOf(words);
+        const QString driveModel = Parameters::decodeText(words);
         if (driveModel != m_fileModel) {
             UnitResult refused = UnitResult::failure(
                 ExitCode::Refused,
