@@ -82,10 +82,19 @@ const QVector<Code> doLogics = {
     named(0, QT_TRANSLATE_NOOP3("AXOControlWindow", "Low", "DOLogic")),
     named(1, QT_TRANSLATE_NOOP3("AXOControlWindow", "High", "DOLogic")),
 };
-const QVector<Code> bauds = {
-    { 0, "2400", nullptr },  { 1, "4800", nullptr },  { 2, "9600", nullptr },   { 3, "19200", nullptr },
-    { 4, "38400", nullptr }, { 5, "57600", nullptr }, { 6, "115200", nullptr },
-};
+// The rates of the register map, written out once; a code's text points into these.
+const QVector<QByteArray> baudTexts = [] {
+    QVector<QByteArray> texts;
+    for (int rate : R::BaudRates)
+        texts.append(QByteArray::number(rate));
+    return texts;
+}();
+const QVector<Code> bauds = [] {
+    QVector<Code> list;
+    for (int code = 0; code < baudTexts.size(); ++code)
+        list.append({ code, baudTexts.at(code).constData(), nullptr });
+    return list;
+}();
 const QVector<Code> dataFormats = {
     { 0, QT_TRANSLATE_NOOP("AXOControlWindow", "None Parity, 8 Data bits, 2 Stop Bit"), nullptr },
     { 1, QT_TRANSLATE_NOOP("AXOControlWindow", "None Parity, 8 Data bits, 1 Stop Bit"), nullptr },
@@ -120,7 +129,8 @@ Parameter word(const char *key, Address address, Encoding encoding, int minimum,
              codes,
              writable,
              group,
-             factory };
+             factory,
+             true };
 }
 
 Parameter coded(const char *key, Address address, CodeList codes, Group group, int factory)
@@ -132,7 +142,7 @@ Parameter longValue(const char *key, Address address, int limit, const char *uni
                     int factory)
 {
     return { QString::fromLatin1(key), address, 2,     Encoding::Long, -limit, limit, unit, scale,
-             CodeList::None,           true,    group, factory };
+             CodeList::None,           true,    group, factory,        true };
 }
 
 Parameter text(const char *key, Address address, int words, const char *factory)
@@ -148,7 +158,15 @@ Parameter text(const char *key, Address address, int words, const char *factory)
              CodeList::None,
              true,
              Group::Identity,
-             QString::fromLatin1(factory) };
+             QString::fromLatin1(factory),
+             true };
+}
+
+// Settings of the drive that configuration files leave out.
+Parameter notExported(Parameter parameter)
+{
+    parameter.exported = false;
+    return parameter;
 }
 
 QVector<Parameter> buildTable()
@@ -166,7 +184,8 @@ QVector<Parameter> buildTable()
       << word("MPos Run Cycle Num", R::MposRunCycleNum, E::Int16, -1, 32767, NoUnit, Group::MultiPos, 1)
       << word("MPos Movement Mode", R::MposMovementMode, E::Int16, 0, 1, NoUnit, Group::MultiPos, 0,
               CodeList::MovementMode)
-      << word("MPos Run Select", R::MposRunSelect, E::Int16, 1, R::PointCount, NoUnit, Group::MultiPos, 1);
+      << notExported(word("MPos Run Select", R::MposRunSelect, E::Int16, 1, R::PointCount, NoUnit,
+                          Group::MultiPos, 1));
 
     for (int k = 0; k < R::PointCount; ++k) {
         const QString pos = QStringLiteral("Pos %1").arg(k + 1);
@@ -256,16 +275,19 @@ QVector<Parameter> buildTable()
         t << channel("Func DO %1", i, R::funcDo(i), CodeList::DOFunc, doFactory[i])
           << channel("Logic DO %1", i, R::logicDo(i), CodeList::DOLogic, 1);
 
-    t << word("Config Slave ID", R::ConfigSlaveId, E::Int16, 1, 255, NoUnit, Group::ModbusConfig, 1)
-      << word("Config Baud", R::ConfigBaud, E::UInt16, 0, 0xFFFF, NoUnit, Group::ModbusConfig, 6,
-              CodeList::Baud)
-      << word("Config Data Format", R::ConfigDataFormat, E::UInt16, 0, 0xFFFF, NoUnit, Group::ModbusConfig, 1,
-              CodeList::DataFormat, false)
-      << word("Response Cycle", R::ConfigResponseCycle, E::Int16, 10, 10000, NoUnit, Group::ModbusConfig, 10,
-              CodeList::None, false);
+    // The drive's own serial settings: a file restored on another drive must
+    // not take it off its line.
+    t << notExported(
+        word("Config Slave ID", R::ConfigSlaveId, E::Int16, 1, 255, NoUnit, Group::ModbusConfig, 1))
+      << notExported(word("Config Baud", R::ConfigBaud, E::UInt16, 0, 0xFFFF, NoUnit, Group::ModbusConfig, 6,
+                          CodeList::Baud))
+      << notExported(word("Config Data Format", R::ConfigDataFormat, E::UInt16, 0, 0xFFFF, NoUnit,
+                          Group::ModbusConfig, 1, CodeList::DataFormat, false))
+      << notExported(word("Response Cycle", R::ConfigResponseCycle, E::Int16, 10, 10000, NoUnit,
+                          Group::ModbusConfig, 10, CodeList::None, false));
 
-    t << text("Product Model", R::ProductModel, R::ProductModelWords, "MA-2")
-      << text("Hardware Version", R::HardwareVersion, R::HardwareVersionWords, "HW2.1");
+    t << text("Hardware Version", R::HardwareVersion, R::HardwareVersionWords, "HW2.1")
+      << text("Product Model", R::ProductModel, R::ProductModelWords, "MA-2");
     return t;
 }
 
@@ -569,10 +591,27 @@ QList<int> encodeText(const QString &text, int words)
 
 QString decodeText(const QVector<quint16> &words)
 {
-    QByteArray bytes(2 * words.size(), '\0');
-    AXOProtocol::ascii2Str(words.constData(), 0, words.size(), bytes.data());
+    return decodeText(words.constData(), words.size());
+}
+
+QString decodeText(const unsigned short *words, int count)
+{
+    if (count < 1)
+        return QString();
+    QByteArray bytes(2 * count, '\0');
+    AXOProtocol::ascii2Str(words, 0, count, bytes.data());
     const int end = bytes.indexOf('\0');
     return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+double toDisplay(const Parameter &parameter, int registerValue)
+{
+    return registerValue / double(parameter.scale);
+}
+
+int fromDisplay(const Parameter &parameter, double shown)
+{
+    return qRound(shown * parameter.scale);
 }
 
 } // namespace Parameters

@@ -28,6 +28,8 @@ using RegisterMap::Address;
 
 enum class Encoding
 {
+    // The encoding is also the signedness everything else uses: an Int16 word
+    // is read, shown and exported as -32768..32767, a UInt16 word as 0..65535.
     Int16, // one register, signed
     UInt16, // one register, 0..65535
     Long, // two registers, signed 32 bits, high word first (ABCD)
@@ -106,12 +108,14 @@ struct Parameter
     bool writable; // whether the drive accepts a write
     Group group;
     QVariant factory; // the drive's factory value: int, or QString for texts
+    bool exported; // whether configuration files hold it, under its key
 
     int lastAddress() const { return address + words - 1; }
     bool covers(Address a) const { return a >= address && a <= lastAddress(); }
 };
 
-// Every parameter, in register order.
+// Every parameter, in register order; only the two identity texts swap, so
+// that configuration files list "Hardware Version" before "Product Model".
 WIREHUB_EXPORT const QVector<Parameter> &all();
 // Null when nothing matches.
 WIREHUB_EXPORT const Parameter *byKey(const QString &key);
@@ -143,11 +147,21 @@ WIREHUB_EXPORT bool accepts(const Parameter &parameter, int value);
 // parameter's value; registers no parameter covers are 0.
 WIREHUB_EXPORT QList<int> blockWords(Group group, const std::function<int(const Parameter &)> &valueOf);
 
+// A register value in the unit the operator sees: divided by the scale, so
+// 1234 of a 0.01 mm parameter is 12.34 (mm).
+WIREHUB_EXPORT double toDisplay(const Parameter &parameter, int registerValue);
+// The register value of a shown value: the nearest whole count, since
+// truncating 12.34 * 100 (binary 1233.999...) would give 1233.
+WIREHUB_EXPORT int fromDisplay(const Parameter &parameter, double shown);
+
 // Register words of a text in UTF-8: as many whole characters as fit into
 // the registers, never a part of one; the remaining words are 0.
 WIREHUB_EXPORT QList<int> encodeText(const QString &text, int words);
-// The text those words hold, up to the first zero byte.
+// The text those words hold (UTF-8), up to the first zero byte. Every
+// register text is read through this, so a text reads back as it was written.
 WIREHUB_EXPORT QString decodeText(const QVector<quint16> &words);
+// The same for count words of a region record from its first register.
+WIREHUB_EXPORT QString decodeText(const unsigned short *words, int count);
 // The longest prefix of text whose UTF-8 fits into maxBytes without cutting a character.
 WIREHUB_EXPORT QString fitUtf8(const QString &text, int maxBytes);
 

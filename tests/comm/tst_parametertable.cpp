@@ -1,6 +1,9 @@
-// The parameter table: its facts agree with the register map and the region
-// decoder, and the words it builds for a group's write block are the drive's.
+// The parameter table: its facts agree with the register map, the region
+// decoder, the configuration export and the simulated drive, and the words it
+// builds for a group's write block are the drive's.
 #include "axoprotocol.h"
+#include "configexport.h"
+#include "drivemodel.h"
 #include "parametertable.h"
 
 #include <QSet>
@@ -9,10 +12,179 @@
 #include <functional>
 
 using namespace Parameters;
-using Field = std::function<int(const AXOProtocol &)>;
 using Values = QMap<QString, int>;
-Q_DECLARE_METATYPE(Field)
 Q_DECLARE_METATYPE(Parameters::Group)
+
+namespace {
+
+namespace R = RegisterMap;
+
+// The value the region decoder gives a parameter, read from the record's
+// decoded field; the points have no fields and are read from the record's
+// words as the register map encodes them. Invalid for a register the decoder
+// has no field for.
+QVariant decodedField(const AXOProtocol &protocol, const Parameter &p)
+{
+    const AXORegionData01 &m = *protocol.regionData01;
+    if (p.address >= R::PointsStart && p.address <= R::PointsEnd) {
+        const unsigned short *at = &m.words[R::offsetOf(p.address)];
+        switch ((p.address - R::PointsStart) % R::PointWords) {
+        case R::PointField::Position:
+            return AXOProtocol::getLongABCD(at);
+        case R::PointField::Wait:
+            return int(*at);
+        default:
+            return int(static_cast<short>(*at));
+        }
+    }
+    const AXORegionData02 &pid = *protocol.regionData02;
+    const AXORegionData03 &motor = *protocol.regionData03;
+    const AXORegionData04 &commands = *protocol.regionData04;
+    const AXORegionData05 &dio = *protocol.regionData05;
+    const AXORegionData07 &serial = *protocol.regionData07;
+    const AXORegionData08 &identity = *protocol.regionData08;
+    for (int i = 0; i < R::DigitalChannels; ++i) {
+        if (p.address == R::funcDi(i))
+            return dio.funcDi[i];
+        if (p.address == R::logicDi(i))
+            return dio.logicDi[i];
+        if (p.address == R::funcDo(i))
+            return dio.funcDo[i];
+        if (p.address == R::logicDo(i))
+            return dio.logicDo[i];
+    }
+    switch (p.address) {
+    case R::MposUpdateMode:
+        return m.mposUpdateMode;
+    case R::MposRunMode:
+        return m.mposRunMode;
+    case R::MposStartSelect:
+        return m.mposStartSelect;
+    case R::MposEndSelect:
+        return m.mposEndSelect;
+    case R::MposResumeMode:
+        return m.mposResumeMode;
+    case R::MposRunCycleNum:
+        return m.mposRunCycleNum;
+    case R::MposMovementMode:
+        return m.mposMovementMode;
+    case R::MposRunSelect:
+        return m.mposRunSelect;
+    case R::PidP:
+        return pid.pidP;
+    case R::PidI:
+        return pid.pidI;
+    case R::PidD:
+        return pid.pidD;
+    case R::PidLpf1:
+        return pid.pidLpf1;
+    case R::PidLpf2:
+        return pid.pidLpf2;
+    case R::PidUimax:
+        return pid.pidUimax;
+    case R::PidUimin:
+        return pid.pidUimin;
+    case R::MotorPosMin:
+        return motor.motorPosMin;
+    case R::MotorPosMax:
+        return motor.motorPosMax;
+    case R::MotorSpeedMax:
+        return motor.motorSpeedMax;
+    case R::MotorCurrentMax:
+        return motor.motorCurrentMax;
+    case R::MotorAccMax:
+        return motor.motorAccMax;
+    case R::MotorDecMax:
+        return motor.motorDecMax;
+    case R::MotorZeroDistance:
+        return motor.motorZeroDistance;
+    case R::MotorZeroSpeed:
+        return motor.motorZeroSpeed;
+    case R::MotorZeroCurrent:
+        return motor.motorZeroCurrent;
+    case R::MotorZeroAcc:
+        return motor.motorZeroAcc;
+    case R::MotorZeroDec:
+        return motor.motorZeroDec;
+    case R::MotorZeroMode:
+        return motor.motorZeroMode;
+    case R::MotorZeroAuto:
+        return int(motor.motorZeroAuto);
+    case R::MotorDirection:
+        return motor.motorDirection;
+    case R::MotorMovementMode:
+        return motor.motorMovementMode;
+    case R::MotorLockRotorMode:
+        return motor.motorLockRotorMode;
+    case R::StrokeMappingMin:
+        return commands.strokeMappingMin;
+    case R::StrokeMappingMax:
+        return commands.strokeMappingMax;
+    case R::PosBias:
+        return commands.posBias;
+    case R::ForceBias:
+        return commands.forceBias;
+    case R::ZeroOffset:
+        return commands.zeroOffset;
+    case R::ZeroOffsetTimeout:
+        return commands.zeroOffsetTimeout;
+    case R::OvertempThreshold:
+        return commands.overtempThreshold;
+    case R::BuildInAutoRun:
+        return int(commands.buildInAutoRun);
+    case R::PosReachedDelay:
+        return commands.posReachedDelay;
+    case R::ZeroReachedTimeout:
+        return commands.zeroReachedTimeout;
+    case R::DigitalIoMode:
+        return dio.digitalIoMode;
+    case R::DiWinTime:
+        return dio.diWinTime;
+    case R::DoWinTime:
+        return dio.doWinTime;
+    case R::ConfigSlaveId:
+        return serial.configSlaveId;
+    case R::ConfigBaud:
+        return serial.configBaud;
+    case R::ConfigDataFormat:
+        return serial.configDataFormat;
+    case R::ConfigResponseCycle:
+        return serial.configResponseCycle;
+    case R::ProductModel:
+        return QString::fromUtf8(identity.productModel);
+    case R::HardwareVersion:
+        return QString::fromUtf8(identity.hardwareVersion);
+    default:
+        return QVariant();
+    }
+}
+
+QVector<quint16> regionWords(const DriveSim::DriveModel &drive, int region)
+{
+    QVector<quint16> words(R::wordsOfRegion(region));
+    for (int offset = 0; offset < words.size(); ++offset)
+        words[offset] = drive.reg(R::addressOf(region, offset));
+    return words;
+}
+
+const ConfigEntry *exportedEntry(const QList<ConfigEntry> &entries, const QString &key)
+{
+    for (const ConfigEntry &entry : entries) {
+        if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// What a row holds as the table reads it: a number, or the text.
+QVariant tableValue(const Parameter &p, const unsigned short *words)
+{
+    if (p.encoding == Encoding::Text)
+        return decodeText(words, p.words);
+    return fromWords(p, words);
+}
+
+} // namespace
 
 class TestParameterTable : public QObject
 {
@@ -23,8 +195,11 @@ private slots:
     void groupsWriteInsideTheirReadBlock();
     void lookupByKeyAndRegister_data();
     void lookupByKeyAndRegister();
-    void valueAgreesWithTheRegionDecoder_data();
-    void valueAgreesWithTheRegionDecoder();
+    void everyRowAgreesWithDecoderExportAndDrive_data();
+    void everyRowAgreesWithDecoderExportAndDrive();
+    void displayValues_data();
+    void displayValues();
+    void baudTextsAreTheRegisterMapRates();
     void blockWords_data();
     void blockWords();
     void accepts_data();
@@ -37,14 +212,16 @@ private slots:
 void TestParameterTable::tableIsConsistent()
 {
     QSet<QString> keys;
-    int previousEnd = -1;
+    QSet<int> registers;
     for (const Parameter &p : all()) {
         QVERIFY2(!p.key.isEmpty(), qPrintable(QString::number(p.address, 16)));
         QVERIFY2(!keys.contains(p.key), qPrintable(p.key));
         keys.insert(p.key);
-        // Register order, nothing overlapping.
-        QVERIFY2(p.address > previousEnd, qPrintable(p.key));
-        previousEnd = p.lastAddress();
+        for (int a = p.address; a <= p.lastAddress(); ++a) {
+            QVERIFY2(!registers.contains(a), qPrintable(p.key));
+            registers.insert(a);
+        }
+        QVERIFY2(p.scale >= 1, qPrintable(p.key));
         QCOMPARE(p.words, p.encoding == Encoding::Long ? 2 : p.encoding == Encoding::Text ? p.words : 1);
         // Everything the table describes lives in a region the program reads.
         QVERIFY2(RegisterMap::offsetOf(p.lastAddress())
@@ -105,54 +282,98 @@ void TestParameterTable::lookupByKeyAndRegister()
     QVERIFY(!byKey(key + QLatin1Char(' ')));
 }
 
-// The table reads a region's words as the decoder does: every word 0x8001,
-// a value whose sign shows how it was read.
-void TestParameterTable::valueAgreesWithTheRegionDecoder_data()
+// One row per parameter. The simulated drive's factory image, read through
+// the region decoder, gives each parameter the table's factory value; the
+// export writes and shows that value; and an image of 0x8001 words, whose
+// sign shows how a word is read, reads the same through decoder, table and
+// export.
+void TestParameterTable::everyRowAgreesWithDecoderExportAndDrive_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<Field>("field");
-    QTest::addColumn<int>("expected");
-    const int signedWord = -32767;
-    const int longWord = static_cast<int>(0x80018001u);
-    QTest::newRow("int16 region 2") << "Uimin"
-                                    << Field([](const AXOProtocol &p) { return p.regionData02->pidUimin; })
-                                    << signedWord;
-    QTest::newRow("long region 3") << "Motor Pos Max"
-                                   << Field([](const AXOProtocol &p) { return p.regionData03->motorPosMax; })
-                                   << longWord;
-    QTest::newRow("flag region 3") << "Motor Zero Auto" << Field([](const AXOProtocol &p) {
-        return int(p.regionData03->motorZeroAuto);
-    }) << 1;
-    QTest::newRow("u16 region 4") << "Zero Offset Timeout" << Field([](const AXOProtocol &p) {
-        return p.regionData04->zeroOffsetTimeout;
-    }) << 0x8001;
-    QTest::newRow("long region 4") << "Zero Offset"
-                                   << Field([](const AXOProtocol &p) { return p.regionData04->zeroOffset; })
-                                   << longWord;
-    QTest::newRow("u16 region 5") << "Logic DO 8"
-                                  << Field([](const AXOProtocol &p) { return p.regionData05->logicDo[7]; })
-                                  << 0x8001;
-    QTest::newRow("int16 region 7") << "Response Cycle" << Field([](const AXOProtocol &p) {
-        return p.regionData07->configResponseCycle;
-    }) << signedWord;
-    QTest::newRow("int16 region 1") << "MPos Run Cycle Num" << Field([](const AXOProtocol &p) {
-        return p.regionData01->mposRunCycleNum;
-    }) << signedWord;
+    for (const Parameter &p : all())
+        QTest::newRow(qPrintable(p.key)) << p.key;
 }
 
-void TestParameterTable::valueAgreesWithTheRegionDecoder()
+void TestParameterTable::everyRowAgreesWithDecoderExportAndDrive()
 {
     QFETCH(QString, key);
-    QFETCH(Field, field);
-    QFETCH(int, expected);
-    const Parameter *p = byKey(key);
-    QVERIFY(p);
-    const int region = RegisterMap::regionOf(p->address);
-    QVector<unsigned short> words(RegisterMap::wordsOfRegion(region), 0x8001);
+    const Parameter &p = *byKey(key);
+    const int region = R::regionOf(p.address);
+    const int offset = R::offsetOf(p.address);
+    const DriveSim::DriveModel drive;
+    const QVector<quint16> factoryImage = regionWords(drive, region);
     AXOProtocol protocol;
-    protocol.protocolAnalysis(RegisterMap::addressOf(region, 0), words.size(), words.constData());
-    QCOMPARE(field(protocol), expected);
-    QCOMPARE(value(*p, words.constData()), expected);
+    protocol.protocolAnalysis(R::addressOf(region, 0), factoryImage.size(), factoryImage.constData());
+
+    const QVariant decoded = decodedField(protocol, p);
+    QVERIFY2(decoded.isValid(), "the region decoder has no field for this register");
+    QCOMPARE(decoded, p.factory);
+    QCOMPARE(tableValue(p, factoryImage.constData() + offset), p.factory);
+
+    const QList<ConfigEntry> factoryEntries = configEntries(region, factoryImage);
+    const ConfigEntry *entry = exportedEntry(factoryEntries, key);
+    QCOMPARE(entry != nullptr, p.exported);
+    if (entry) {
+        QCOMPARE(entry->address, p.address);
+        QCOMPARE(entry->shown, p.factory);
+        const QList<int> words = p.encoding == Encoding::Text ? encodeText(p.factory.toString(), p.words)
+                                                              : encode(p, p.factory.toInt());
+        QList<int> written = entry->values;
+        for (int &w : written)
+            w &= 0xFFFF;
+        QCOMPARE(written, words);
+    }
+
+    if (p.encoding == Encoding::Text)
+        return;
+    const QVector<quint16> signImage(R::wordsOfRegion(region), 0x8001);
+    AXOProtocol signs;
+    signs.protocolAnalysis(R::addressOf(region, 0), signImage.size(), signImage.constData());
+    const QVariant read = value(p, signImage.constData());
+    QCOMPARE(decodedField(signs, p), read);
+    if (!entry)
+        return;
+    const QList<ConfigEntry> signEntries = configEntries(region, signImage);
+    const ConfigEntry *signEntry = exportedEntry(signEntries, key);
+    QCOMPARE(signEntry->shown, read);
+    // The file writes a one-word number as the table reads it, a flag as its word.
+    if (p.encoding == Encoding::Int16 || p.encoding == Encoding::UInt16)
+        QCOMPARE(signEntry->values, QList<int>({ read.toInt() }));
+    if (p.encoding == Encoding::Flag)
+        QCOMPARE(signEntry->values, QList<int>({ 0x8001 }));
+}
+
+void TestParameterTable::displayValues_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("registerValue");
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<double>("typed");
+    QTest::newRow("stroke in mm") << "Stroke Mapping Max" << 1234 << 12.34 << 12.34;
+    QTest::newRow("negative offset") << "Zero Offset" << -1 << -0.01 << -0.01;
+    QTest::newRow("point position from a float") << "Pos 3" << 29 << 0.29 << double(0.29f);
+    QTest::newRow("motor position unscaled") << "Motor Pos Max" << -7 << -7.0 << -7.0;
+    QTest::newRow("percent unscaled") << "Pos 1 Speed" << 50 << 50.0 << 50.0;
+}
+
+void TestParameterTable::displayValues()
+{
+    QFETCH(QString, key);
+    QFETCH(int, registerValue);
+    QFETCH(double, shown);
+    QFETCH(double, typed);
+    const Parameter &p = *byKey(key);
+    QCOMPARE(toDisplay(p, registerValue), shown);
+    QCOMPARE(fromDisplay(p, typed), registerValue);
+}
+
+void TestParameterTable::baudTextsAreTheRegisterMapRates()
+{
+    QStringList texts;
+    for (const Code &c : codes(CodeList::Baud))
+        texts << QString::fromLatin1(c.text);
+    QCOMPARE(texts, QStringList({ "2400", "4800", "9600", "19200", "38400", "57600", "115200" }));
+    QCOMPARE(findCode(CodeList::Baud, 6)->code, 6);
 }
 
 void TestParameterTable::blockWords_data()

@@ -165,8 +165,9 @@ void TestConfigExport::wordsAndShownValues_data()
                              << QList<int> { 65535, 65535 } << -1;
     QTest::newRow("long min") << 3 << "Motor Pos Min" << 0x0301 << QList<int> { 0x8000, 0 }
                               << QList<int> { 0x8000, 0 } << int(0x80000000);
-    QTest::newRow("region 1 setting stays unsigned")
-        << 1 << "MPos Run Cycle Num" << 0x0114 << QList<int> { 0xFFFF } << QList<int> { 65535 } << 65535;
+    // One-word numbers are written as the parameter table reads them.
+    QTest::newRow("cycle count -1 (endless) is signed")
+        << 1 << "MPos Run Cycle Num" << 0x0114 << QList<int> { 0xFFFF } << QList<int> { -1 } << -1;
     QTest::newRow("point wait stays unsigned")
         << 1 << "Pos 2 Wait" << 0x0126 << QList<int> { 0xFFFF } << QList<int> { 65535 } << 65535;
     QTest::newRow("point speed is signed")
@@ -179,6 +180,12 @@ void TestConfigExport::wordsAndShownValues_data()
         << 4 << "Force Bias" << 0x040A << QList<int> { 0xFFFF } << QList<int> { -1 } << -1;
     QTest::newRow("positive stays positive")
         << 4 << "Overtemp Threshold" << 0x0411 << QList<int> { 0x7FFF } << QList<int> { 32767 } << 32767;
+    QTest::newRow("offset timeout past 32767 is unsigned")
+        << 4 << "Zero Offset Timeout" << 0x040F << QList<int> { 40000 } << QList<int> { 40000 } << 40000;
+    QTest::newRow("reached timeout is unsigned")
+        << 4 << "Zero Reached Timeout" << 0x0424 << QList<int> { 0x8000 } << QList<int> { 32768 } << 32768;
+    QTest::newRow("flag keeps its word, shown as set")
+        << 3 << "Motor Zero Auto" << 0x0310 << QList<int> { 0xFFFF } << QList<int> { 65535 } << 1;
     QTest::newRow("dio stays unsigned")
         << 5 << "Logic DO 8" << 0x052F << QList<int> { 0xFFFF } << QList<int> { 65535 } << 65535;
     QTest::newRow("dio input pair") << 5 << "Func DI 3" << 0x0514 << QList<int> { 33 } << QList<int> { 33 }
