@@ -614,4 +614,9 @@ int fromDisplay(const Parameter &parameter, double shown)
     return qRound(shown * parameter.scale);
 }
 
+const Parameter &strokeUnit()
+{
+    return *byAddress(R::StrokeMappingMin);
+}
+
 } // namespace Parameters

@@ -154,6 +154,10 @@ WIREHUB_EXPORT double toDisplay(const Parameter &parameter, int registerValue);
 // truncating 12.34 * 100 (binary 1233.999...) would give 1233.
 WIREHUB_EXPORT int fromDisplay(const Parameter &parameter, double shown);
 
+// The row whose unit jaw positions without a row of their own share (a
+// move's target 0x0102, the live stroke 0x060D): the stroke mapping, 0.01 mm.
+WIREHUB_EXPORT const Parameter &strokeUnit();
+
 // Register words of a text in UTF-8: as many whole characters as fit into
 // the registers, never a part of one; the remaining words are 0.
 WIREHUB_EXPORT QList<int> encodeText(const QString &text, int words);

@@ -3,6 +3,7 @@
 #include "axoprotocol.h"
 #include "console.h"
 #include "drivelink.h"
+#include "parametertable.h"
 #include "registermap.h"
 
 #include <QJsonArray>
@@ -19,6 +20,11 @@ QString hex(int value)
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString textAt(const AXORegionData08 &identity, int address, int words)
+{
+    return Parameters::decodeText(&identity.words[RegisterMap::offsetOf(address)], words);
 }
 
 QString row(const QString &name, const QString &value)
@@ -61,32 +67,35 @@ UnitResult info(DriveLink &link, int unit)
     const AXORegionData08 &identity = *protocol.regionData08;
     const AXORegionData07 &serial = *protocol.regionData07;
     const int baudCode = serial.configBaud;
+    const QString model = textAt(identity, RegisterMap::ProductModel, RegisterMap::ProductModelWords);
+    const QString driverVersion
+        = textAt(identity, RegisterMap::DriverVersion, RegisterMap::DriverVersionWords);
+    const QString hardwareVersion
+        = textAt(identity, RegisterMap::HardwareVersion, RegisterMap::HardwareVersionWords);
     const int baud = baudCode >= 0 && baudCode < int(std::size(RegisterMap::BaudRates))
         ? RegisterMap::BaudRates[baudCode]
         : 0;
     UnitResult result;
     result.data = QJsonObject {
-        { QStringLiteral("model"), QString::fromUtf8(identity.productModel) },
+        { QStringLiteral("model"), model },
         { QStringLiteral("productId"), QString::fromLatin1(identity.productId) },
-        { QStringLiteral("driverVersion"), QString::fromUtf8(identity.driverVersion) },
+        { QStringLiteral("driverVersion"), driverVersion },
         { QStringLiteral("version"), protocol.getVersion() },
-        { QStringLiteral("hardwareVersion"), QString::fromUtf8(identity.hardwareVersion) },
+        { QStringLiteral("hardwareVersion"), hardwareVersion },
         { QStringLiteral("configuredUnit"), serial.configSlaveId },
         { QStringLiteral("configuredBaud"), baud },
         { QStringLiteral("responseCycle"), serial.configResponseCycle },
     };
-    result.lines << row(QStringLiteral("model"), Console::safe(QString::fromUtf8(identity.productModel)))
-                 << row(QStringLiteral("product id"), Console::safe(QString::fromLatin1(identity.productId)))
-                 << row(QStringLiteral("driver version"),
-                        QStringLiteral("%1 (%2)")
-                            .arg(Console::safe(QString::fromUtf8(identity.driverVersion)))
-                            .arg(protocol.getVersion()))
-                 << row(QStringLiteral("hardware version"),
-                        Console::safe(QString::fromUtf8(identity.hardwareVersion)))
-                 << row(QStringLiteral("configured unit id"), QString::number(serial.configSlaveId))
-                 << row(QStringLiteral("configured baud"),
-                        baud ? QString::number(baud) : QStringLiteral("code %1").arg(baudCode))
-                 << row(QStringLiteral("response cycle"), QString::number(serial.configResponseCycle));
+    result.lines
+        << row(QStringLiteral("model"), Console::safe(model))
+        << row(QStringLiteral("product id"), Console::safe(QString::fromLatin1(identity.productId)))
+        << row(QStringLiteral("driver version"),
+               QStringLiteral("%1 (%2)").arg(Console::safe(driverVersion)).arg(protocol.getVersion()))
+        << row(QStringLiteral("hardware version"), Console::safe(hardwareVersion))
+        << row(QStringLiteral("configured unit id"), QString::number(serial.configSlaveId))
+        << row(QStringLiteral("configured baud"),
+               baud ? QString::number(baud) : QStringLiteral("code %1").arg(baudCode))
+        << row(QStringLiteral("response cycle"), QString::number(serial.configResponseCycle));
     return result;
 }
 
@@ -97,6 +106,7 @@ UnitResult status(DriveLink &link, int unit)
         return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
     const AXORegionData06 &s = *protocol.regionData06;
     const QStringList alarms = alarmNames(s.alarmFlags);
+    const double stroke = Parameters::toDisplay(Parameters::strokeUnit(), s.currentStroke);
     UnitResult result;
     result.data = QJsonObject {
         { QStringLiteral("ready"), s.gripperReady },
@@ -104,7 +114,7 @@ UnitResult status(DriveLink &link, int unit)
         { QStringLiteral("speedReached"), s.speedReached },
         { QStringLiteral("forceReached"), s.forceReached },
         { QStringLiteral("motorPosition"), s.currentPosition },
-        { QStringLiteral("strokeMm"), s.currentStroke / 100.0 },
+        { QStringLiteral("strokeMm"), stroke },
         { QStringLiteral("speed"), s.currentSpeed },
         { QStringLiteral("currentMa"), s.currentCurrent },
         { QStringLiteral("temperatureC"), s.currentTemperature / 10.0 },
@@ -118,8 +128,7 @@ UnitResult status(DriveLink &link, int unit)
                  << row(QStringLiteral("position reached"), yesNo(s.positionReached))
                  << row(QStringLiteral("speed reached"), yesNo(s.speedReached))
                  << row(QStringLiteral("force reached"), yesNo(s.forceReached))
-                 << row(QStringLiteral("stroke"),
-                        QStringLiteral("%1 mm").arg(s.currentStroke / 100.0, 0, 'f', 2))
+                 << row(QStringLiteral("stroke"), QStringLiteral("%1 mm").arg(stroke, 0, 'f', 2))
                  << row(QStringLiteral("motor position"),
                         QStringLiteral("%1 (1/200 rev)").arg(s.currentPosition))
                  << row(QStringLiteral("speed"), QStringLiteral("%1 (1/200 r/s)").arg(s.currentSpeed))

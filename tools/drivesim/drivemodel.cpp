@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace DriveSim {
 
@@ -31,15 +30,11 @@ bool isCommandRegister(int address)
     }
 }
 
-void putText(std::vector<std::uint16_t> &image, int address, int words, const char *text)
+void putText(std::vector<std::uint16_t> &image, int address, int words, const QString &text)
 {
-    const std::size_t length = std::strlen(text);
-    for (int i = 0; i < words; ++i) {
-        const std::size_t at = static_cast<std::size_t>(2 * i);
-        const unsigned hi = at < length ? static_cast<unsigned char>(text[at]) : 0u;
-        const unsigned lo = at + 1 < length ? static_cast<unsigned char>(text[at + 1]) : 0u;
-        image[static_cast<std::size_t>(address + i)] = static_cast<std::uint16_t>((hi << 8) | lo);
-    }
+    const QList<int> packed = Parameters::encodeText(text, words);
+    for (int i = 0; i < words; ++i)
+        image[static_cast<std::size_t>(address + i)] = static_cast<std::uint16_t>(packed.at(i));
 }
 
 constexpr int ForeverDelayMs = 1 << 30;
@@ -109,8 +104,7 @@ void DriveModel::restoreFactory()
     setReg(TargetDec, 50);
     for (const Parameters::Parameter &parameter : Parameters::all()) {
         if (parameter.encoding == Parameters::Encoding::Text) {
-            putText(image, parameter.address, parameter.words,
-                    parameter.factory.toString().toUtf8().constData());
+            putText(image, parameter.address, parameter.words, parameter.factory.toString());
             continue;
         }
         const QList<int> words = Parameters::encode(parameter, parameter.factory.toInt());
@@ -123,7 +117,7 @@ void DriveModel::reset()
 {
     std::fill(image.begin(), image.end(), 0);
     restoreFactory();
-    putText(image, DriverVersion, DriverVersionWords, "V1.0.5");
+    putText(image, DriverVersion, DriverVersionWords, QStringLiteral("V1.0.5"));
     const std::uint16_t productId[ProductIdWords]
         = { 0x1f8b, 0x2c40, 0x7e13, 0x0a55, 0x3d91, 0x6be2, 0x0c47, 0x58f0 };
     for (int i = 0; i < ProductIdWords; ++i)
