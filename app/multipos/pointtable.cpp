@@ -3,9 +3,8 @@
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "controlpanellogic.h"
+#include "parametertable.h"
 #include "registermap.h"
-
-#include <cmath>
 
 namespace PointTable {
 
@@ -24,7 +23,8 @@ Point pointOf(const AXORegionData01 &motion, int row)
     Point point;
     const int position
         = AXOProtocol::getLongABCD(&motion.words[RegisterMap::offsetOf(RegisterMap::pointAddress(row))]);
-    point.position = static_cast<float>(position / 100.0);
+    point.position = static_cast<float>(
+        Parameters::toDisplay(*Parameters::byAddress(RegisterMap::pointAddress(row)), position));
     point.speed = static_cast<qint16>(wordOf(motion, RegisterMap::pointAddress(row, F::Speed)));
     point.force = static_cast<qint16>(wordOf(motion, RegisterMap::pointAddress(row, F::Force)));
     point.acc = static_cast<qint16>(wordOf(motion, RegisterMap::pointAddress(row, F::Acc)));
@@ -36,9 +36,12 @@ Point pointOf(const AXORegionData01 &motion, int row)
 PointTeachData teachDataOf(const AXORegionData01 &motion, const AXORegionData04 &commands)
 {
     PointTeachData data;
-    data.positionMin = static_cast<float>(commands.strokeMappingMin / 100.0);
-    data.positionMax = static_cast<float>(commands.strokeMappingMax / 100.0);
-    data.position = static_cast<float>(motion.targetPosition / 100.0);
+    data.positionMin
+        = static_cast<float>(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMin));
+    data.positionMax
+        = static_cast<float>(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMax));
+    data.position
+        = static_cast<float>(Parameters::toDisplay(Parameters::strokeUnit(), motion.targetPosition));
     data.speed = motion.targetSpeed;
     data.force = motion.targetForce;
     data.acc = motion.targetAcc;
@@ -48,7 +51,7 @@ PointTeachData teachDataOf(const AXORegionData01 &motion, const AXORegionData04 
 
 qint32 toHundredths(double millimetres)
 {
-    return static_cast<qint32>(std::lround(millimetres * 100.0));
+    return Parameters::fromDisplay(Parameters::strokeUnit(), millimetres);
 }
 
 QList<int> positionWords(double millimetres)
