@@ -29,7 +29,8 @@ using RegisterMap::Address;
 enum class Encoding
 {
     // The encoding is also the signedness everything else uses: an Int16 word
-    // is read, shown and exported as -32768..32767, a UInt16 word as 0..65535.
+    // is read, shown and exported as -32768..32767, a UInt16 word as 0..65535;
+    // a flag's word is exported unsigned.
     Int16, // one register, signed
     UInt16, // one register, 0..65535
     Long, // two registers, signed 32 bits, high word first (ABCD)
@@ -164,7 +165,7 @@ WIREHUB_EXPORT QList<int> encodeText(const QString &text, int words);
 // The text those words hold (UTF-8), up to the first zero byte. Every
 // register text is read through this, so a text reads back as it was written.
 WIREHUB_EXPORT QString decodeText(const QVector<quint16> &words);
-// The same for count words of a region record from its first register.
+// The same from count words in place, e.g. a region record's words at the text's offset.
 WIREHUB_EXPORT QString decodeText(const unsigned short *words, int count);
 // The longest prefix of text whose UTF-8 fits into maxBytes without cutting a character.
 WIREHUB_EXPORT QString fitUtf8(const QString &text, int maxBytes);
