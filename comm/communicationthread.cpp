@@ -321,8 +321,10 @@ void CommunicationThread::announceRead(QObject *requester, int address, int coun
 {
     const int region = RegisterMap::regionOf(address);
     AXORegionData *record = getProtocol()->protocolAnalysis(address, count, words);
-    emit readInterfaceResultSignal(requester, region, record);
+    // Words first: a receiver that waits for the record signal finds that the
+    // words of the same read, queued before it, have already been handled.
     emit regionWordsSignal(requester, region, address, QVector<quint16>(words, words + std::max(count, 0)));
+    emit readInterfaceResultSignal(requester, region, record);
 }
 
 void CommunicationThread::executeRead(const CommandRead &command)

@@ -124,7 +124,7 @@ signals:
     // data belongs to the protocol; copy it with getProtocol()->copyRecord().
     void readInterfaceResultSignal(QObject *object, int region, AXORegionData *data);
     // The words one read or write-and-read returned, starting at address, in
-    // region; emitted right after readInterfaceResultSignal for the same read.
+    // region; emitted right before readInterfaceResultSignal for the same read.
     // words is one implicitly shared copy taken in the worker: receivers hold it
     // as long as they like. Turn it into records with RegionRecords::store or
     // decodeRegion (regionrecords.h).

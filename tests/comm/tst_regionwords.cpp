@@ -274,6 +274,7 @@ private slots:
     void wordsOfEveryRegionDecodeAsTheProtocolDoes_data();
     void wordsOfEveryRegionDecodeAsTheProtocolDoes();
     void writeAndReadBringsTheWordsReadBack();
+    void wordsComeBeforeTheRecord();
     void noWordsWithoutAnAnswer();
     void mergedReadsMatchTheProtocol_data();
     void mergedReadsMatchTheProtocol();
@@ -389,6 +390,27 @@ void TestRegionWords::writeAndReadBringsTheWordsReadBack()
     QCOMPARE(result.words.first(), quint16(35));
     const auto motion = decodeRegion<AXORegionData01>(result.address, result.words);
     QCOMPARE(motion.targetSpeed, 35);
+}
+
+// A receiver that waits for the record signal of a read (the window's tests
+// do) finds the words of that read already taken in.
+void TestRegionWords::wordsComeBeforeTheRecord()
+{
+    QVERIFY(startOn(TYPE_MODBUS_TCP));
+    QObject receiver;
+    QStringList arrived;
+    connect(m_thread.get(), &CommunicationThread::regionWordsSignal, &receiver,
+            [&arrived](QObject *, int, int address, const Words &) {
+                arrived.append(QString::number(address, 16));
+            });
+    connect(m_thread.get(), &CommunicationThread::readInterfaceResultSignal, &receiver,
+            [&arrived](QObject *, int region, AXORegionData *) {
+                arrived.append(QStringLiteral("record %1").arg(region));
+            });
+    m_thread->enqueueCommandInfoRead(nullptr, Enable, MotionWords);
+    m_thread->enqueueCommandInfoWriteAndRead(nullptr, TargetSpeed, { 35 }, TargetSpeed, 4);
+    QTRY_COMPARE(arrived.size(), 6);
+    QCOMPARE(arrived, (QStringList { "100", "record 1", "17d", "record 1", "104", "record 1" }));
 }
 
 // A refused read, a lost link and a broadcast read bring no words, just as
