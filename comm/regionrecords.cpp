@@ -43,6 +43,12 @@ void textAt(const unsigned short (&words)[W], Address address, int count, char (
     AXOProtocol::ascii2Str(words, offsetOf(address), count, out, int(C) - 1);
 }
 
+template<class Record> QVector<quint16> wordsOf(const AXORegionData *record)
+{
+    const auto &words = static_cast<const Record *>(record)->words;
+    return QVector<quint16>(std::begin(words), std::end(words));
+}
+
 } // namespace
 
 void decodeWords(AXORegionData01 &r)
@@ -210,5 +216,33 @@ AXORegionData *RegionRecords::store(int address, const unsigned short *words, in
         return &flags;
     default:
         return nullptr;
+    }
+}
+
+QVector<quint16> recordWords(int region, const AXORegionData *record)
+{
+    if (!record)
+        return {};
+    switch (region) {
+    case Region::Motion:
+        return wordsOf<AXORegionData01>(record);
+    case Region::Pid:
+        return wordsOf<AXORegionData02>(record);
+    case Region::Motor:
+        return wordsOf<AXORegionData03>(record);
+    case Region::Commands:
+        return wordsOf<AXORegionData04>(record);
+    case Region::DigitalIo:
+        return wordsOf<AXORegionData05>(record);
+    case Region::Status:
+        return wordsOf<AXORegionData06>(record);
+    case Region::Serial:
+        return wordsOf<AXORegionData07>(record);
+    case Region::Identity:
+        return wordsOf<AXORegionData08>(record);
+    case Region::Flags:
+        return wordsOf<AXORegionData20>(record);
+    default:
+        return {};
     }
 }

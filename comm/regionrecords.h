@@ -57,6 +57,11 @@ template<class Record> Record decodeRegion(const QVector<quint16> &words)
     return decodeRegion<Record>(RegisterMap::addressOf(Record::RegionNumber, 0), words);
 }
 
+// Every word a record of that region keeps, from its first register on; empty
+// for a region without a record or a null record. A record shared with
+// another thread is read under its region's lock (AXOProtocol::lockRegion).
+WIREHUB_EXPORT QVector<quint16> recordWords(int region, const AXORegionData *record);
+
 // One record of every region, each holding the merged state of all the reads
 // of its region taken in. A receiver keeps one and feeds it every result in
 // the order the results arrive; it then holds what the protocol holds, in its

@@ -279,6 +279,7 @@ private slots:
     void mergedReadsMatchTheProtocol_data();
     void mergedReadsMatchTheProtocol();
     void decodeRegionIgnoresOtherRegions();
+    void recordWordsAreTheWholeRegion();
 
     void descriptionBuildsItsKind_data();
     void descriptionBuildsItsKind();
@@ -492,6 +493,26 @@ void TestRegionWords::mergedReadsMatchTheProtocol()
     }
     for (int region : KnownRegions)
         QCOMPARE(fieldsOf(records, region), fieldsOf(protocol, region));
+}
+
+void TestRegionWords::recordWordsAreTheWholeRegion()
+{
+    RegionRecords records;
+    records.store(0x017D, Words(25, 0x1234));
+    records.store(0x0210, Words { 9 });
+    records.store(0x0812, Words { 0x4142 });
+    const Words motion = recordWords(Region::Motion, &records.motion);
+    QCOMPARE(motion.size(), int(MotionWords));
+    QCOMPARE(motion.mid(0x7D), Words(25, 0x1234));
+    QCOMPARE(motion.mid(0, 0x7D), Words(0x7D, 0));
+    QCOMPARE(recordWords(Region::Pid, &records.pid), Words(PidWords, 0));
+    const Words identity = recordWords(Region::Identity, &records.identity);
+    QCOMPARE(identity.size(), int(RegionWords));
+    QCOMPARE(identity.at(0x12), quint16(0x4142));
+    // A whole region's words make the same record again.
+    QCOMPARE(fieldsOf(decodeRegion<AXORegionData08>(identity)), fieldsOf(records.identity));
+    QVERIFY(recordWords(Region::Status, nullptr).isEmpty());
+    QVERIFY(recordWords(9, &records.motion).isEmpty());
 }
 
 void TestRegionWords::decodeRegionIgnoresOtherRegions()
