@@ -123,12 +123,6 @@ signals:
     void disconnectInterfaceResultSignal(QObject *object);
     // data belongs to the protocol; copy it with getProtocol()->copyRecord().
     void readInterfaceResultSignal(QObject *object, int region, AXORegionData *data);
-    // The words one read or write-and-read returned, starting at address, in
-    // region; emitted right before readInterfaceResultSignal for the same read.
-    // words is one implicitly shared copy taken in the worker: receivers hold it
-    // as long as they like. Turn it into records with RegionRecords::store or
-    // decodeRegion (regionrecords.h).
-    void regionWordsSignal(QObject *object, int region, int address, const QVector<quint16> &words);
     void writeInterfaceResultSignal(QObject *object, int value);
     void communicationErrorSiganl(ErrorType type = ErrorType());
     // The drive refused a request: the link works, the connection stays up and
@@ -139,6 +133,12 @@ signals:
     // One request operation queued its commands. Emitted in the thread that
     // called it, so a receiver there learns of it before the call returns.
     void requestQueuedSignal(QObject *object, int address, int count);
+    // The words one read or write-and-read returned, starting at address, in
+    // region; emitted right before readInterfaceResultSignal for the same read.
+    // words is one implicitly shared copy taken in the worker: receivers hold it
+    // as long as they like. Turn it into records with RegionRecords::store or
+    // decodeRegion (regionrecords.h).
+    void regionWordsSignal(QObject *object, int region, int address, const QVector<quint16> &words);
 
 private:
     ConnectParam *acceptingParam() const;

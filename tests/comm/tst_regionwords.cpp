@@ -7,6 +7,7 @@
 #include "simdrive.h"
 #include "threadsignalspy.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTest>
 
@@ -275,6 +276,7 @@ private slots:
     void wordsOfEveryRegionDecodeAsTheProtocolDoes();
     void writeAndReadBringsTheWordsReadBack();
     void wordsComeBeforeTheRecord();
+    void signalsKeepTheirOrder();
     void noWordsWithoutAnAnswer();
     void mergedReadsMatchTheProtocol_data();
     void mergedReadsMatchTheProtocol();
@@ -412,6 +414,23 @@ void TestRegionWords::wordsComeBeforeTheRecord()
     m_thread->enqueueCommandInfoWriteAndRead(nullptr, TargetSpeed, { 35 }, TargetSpeed, 4);
     QTRY_COMPARE(arrived.size(), 6);
     QCOMPARE(arrived, (QStringList { "100", "record 1", "17d", "record 1", "104", "record 1" }));
+}
+
+// The words signal comes after the thread's older signals, whose places in the
+// meta-object stay as they were.
+void TestRegionWords::signalsKeepTheirOrder()
+{
+    const QMetaObject &meta = CommunicationThread::staticMetaObject;
+    QList<QByteArray> names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        if (meta.method(i).methodType() == QMetaMethod::Signal)
+            names.append(meta.method(i).name());
+    }
+    QCOMPARE(names.mid(0, 5),
+             (QList<QByteArray> { "connectInterfaceResultSignal", "disconnectInterfaceResultSignal",
+                                  "readInterfaceResultSignal", "writeInterfaceResultSignal",
+                                  "communicationErrorSiganl" }));
+    QCOMPARE(names.last(), QByteArray("regionWordsSignal"));
 }
 
 // A refused read, a lost link and a broadcast read bring no words, just as
