@@ -8,16 +8,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 using namespace RegisterMap;
 
 namespace {
-
-static_assert(sizeof(AXORegionData08::driverVersion) > 2 * DriverVersionWords, "no room for terminator");
-static_assert(sizeof(AXORegionData08::hardwareVersion) > 2 * HardwareVersionWords, "no room for terminator");
-static_assert(sizeof(AXORegionData08::productModel) > 2 * ProductModelWords, "no room for terminator");
-static_assert(sizeof(AXORegionData08::productId) == 4 * ProductIdWords + 1, "id is 32 digits and terminator");
 
 std::uint32_t join32(const unsigned short *words)
 {
@@ -28,180 +22,6 @@ void split32(std::uint32_t bits, unsigned short *out)
 {
     out[0] = static_cast<unsigned short>(bits >> 16);
     out[1] = static_cast<unsigned short>(bits & 0xFFFF);
-}
-
-template<std::size_t N> bool flagAt(const unsigned short (&words)[N], Address address)
-{
-    return words[offsetOf(address)] != 0;
-}
-
-template<std::size_t N> int signedAt(const unsigned short (&words)[N], Address address)
-{
-    return static_cast<std::int16_t>(words[offsetOf(address)]);
-}
-
-template<std::size_t N> int unsignedAt(const unsigned short (&words)[N], Address address)
-{
-    return words[offsetOf(address)];
-}
-
-template<std::size_t N> int longAt(const unsigned short (&words)[N], Address address)
-{
-    static_assert(N >= 2, "a long needs two words");
-    return AXOProtocol::getLongABCD(words + offsetOf(address));
-}
-
-template<std::size_t W, std::size_t C>
-void textAt(const unsigned short (&words)[W], Address address, int count, char (&out)[C])
-{
-    // Cleared first so the bytes after the text are zero whatever was there.
-    std::memset(out, 0, C);
-    AXOProtocol::ascii2Str(words, offsetOf(address), count, out, int(C) - 1);
-}
-
-void decode(AXORegionData01 &r)
-{
-    const auto &w = r.words;
-    r.enable = flagAt(w, Enable);
-    r.targetPosition = longAt(w, TargetPosition);
-    r.targetSpeed = signedAt(w, TargetSpeed);
-    r.targetForce = signedAt(w, TargetForce);
-    r.targetAcc = signedAt(w, TargetAcc);
-    r.targetDec = signedAt(w, TargetDec);
-    r.moveTrigger = flagAt(w, MoveTrigger);
-    r.mposUpdateMode = signedAt(w, MposUpdateMode);
-    r.mposRunMode = signedAt(w, MposRunMode);
-    r.mposStartSelect = signedAt(w, MposStartSelect);
-    r.mposEndSelect = signedAt(w, MposEndSelect);
-    r.mposResumeMode = signedAt(w, MposResumeMode);
-    r.mposRunCycleNum = signedAt(w, MposRunCycleNum);
-    r.mposMovementMode = signedAt(w, MposMovementMode);
-    r.mposRunSelect = signedAt(w, MposRunSelect);
-    r.mposRun = signedAt(w, MposRun);
-    r.mposStop = signedAt(w, MposStop);
-}
-
-void decode(AXORegionData02 &r)
-{
-    const auto &w = r.words;
-    r.pidP = signedAt(w, PidP);
-    r.pidI = signedAt(w, PidI);
-    r.pidD = signedAt(w, PidD);
-    r.pidLpf1 = signedAt(w, PidLpf1);
-    r.pidLpf2 = signedAt(w, PidLpf2);
-    r.pidUimax = signedAt(w, PidUimax);
-    r.pidUimin = signedAt(w, PidUimin);
-}
-
-void decode(AXORegionData03 &r)
-{
-    const auto &w = r.words;
-    r.motorPosMin = longAt(w, MotorPosMin);
-    r.motorPosMax = longAt(w, MotorPosMax);
-    r.motorSpeedMax = signedAt(w, MotorSpeedMax);
-    r.motorCurrentMax = signedAt(w, MotorCurrentMax);
-    r.motorAccMax = signedAt(w, MotorAccMax);
-    r.motorDecMax = signedAt(w, MotorDecMax);
-    r.motorZeroDistance = longAt(w, MotorZeroDistance);
-    r.motorZeroSpeed = signedAt(w, MotorZeroSpeed);
-    r.motorZeroCurrent = signedAt(w, MotorZeroCurrent);
-    r.motorZeroAcc = signedAt(w, MotorZeroAcc);
-    r.motorZeroDec = signedAt(w, MotorZeroDec);
-    r.motorZeroMode = signedAt(w, MotorZeroMode);
-    r.motorZeroAuto = flagAt(w, MotorZeroAuto);
-    r.motorDirection = signedAt(w, MotorDirection);
-    r.motorMovementMode = signedAt(w, MotorMovementMode);
-    r.motorLockRotorMode = signedAt(w, MotorLockRotorMode);
-}
-
-void decode(AXORegionData04 &r)
-{
-    const auto &w = r.words;
-    r.powerOffStorage = flagAt(w, PowerOffStorage);
-    r.returnZero = unsignedAt(w, ReturnZero);
-    r.alarmReset = flagAt(w, AlarmReset);
-    r.strokeMappingMin = longAt(w, StrokeMappingMin);
-    r.strokeMappingMax = longAt(w, StrokeMappingMax);
-    r.posBias = signedAt(w, PosBias);
-    r.forceBias = signedAt(w, ForceBias);
-    r.zeroOffset = longAt(w, ZeroOffset);
-    r.zeroOffsetTimeout = unsignedAt(w, ZeroOffsetTimeout);
-    r.overtempThreshold = unsignedAt(w, OvertempThreshold);
-    r.buildInAutoRun = flagAt(w, BuildInAutoRun);
-    r.posReachedDelay = unsignedAt(w, PosReachedDelay);
-    r.zeroReachedTimeout = unsignedAt(w, ZeroReachedTimeout);
-}
-
-void decode(AXORegionData05 &r)
-{
-    const auto &w = r.words;
-    r.digitalIoMode = unsignedAt(w, DigitalIoMode);
-    r.diWinTime = unsignedAt(w, DiWinTime);
-    r.doWinTime = unsignedAt(w, DoWinTime);
-    for (int i = 0; i < DigitalChannels; ++i) {
-        r.funcDi[i] = unsignedAt(w, funcDi(i));
-        r.logicDi[i] = unsignedAt(w, logicDi(i));
-        r.funcDo[i] = unsignedAt(w, funcDo(i));
-        r.logicDo[i] = unsignedAt(w, logicDo(i));
-    }
-}
-
-void decode(AXORegionData06 &r)
-{
-    const auto &w = r.words;
-    r.forceReached = flagAt(w, ForceReached);
-    r.positionReached = flagAt(w, PositionReached);
-    r.speedReached = flagAt(w, SpeedReached);
-    r.gripperReady = flagAt(w, GripperReady);
-    r.currentCycleNum = signedAt(w, CurrentCycleNum);
-    r.currentSelectNum = signedAt(w, CurrentSelectNum);
-    r.currentPosition = longAt(w, CurrentPosition);
-    r.currentSpeed = signedAt(w, CurrentSpeed);
-    r.currentCurrent = signedAt(w, CurrentCurrent);
-    r.currentStroke = longAt(w, CurrentStroke);
-    r.status0F = signedAt(w, Status0F);
-    r.status10 = signedAt(w, Status10);
-    r.currentTemperature = signedAt(w, CurrentTemperature);
-    r.alarmFlags = signedAt(w, AlarmFlags);
-    r.powerOffStorageState = flagAt(w, PowerOffStorageState);
-}
-
-void decode(AXORegionData07 &r)
-{
-    const auto &w = r.words;
-    r.configSlaveId = signedAt(w, ConfigSlaveId);
-    r.configBaud = unsignedAt(w, ConfigBaud);
-    r.configDataFormat = unsignedAt(w, ConfigDataFormat);
-    r.configResponseCycle = signedAt(w, ConfigResponseCycle);
-}
-
-void decode(AXORegionData08 &r)
-{
-    const auto &w = r.words;
-    textAt(w, DriverVersion, DriverVersionWords, r.driverVersion);
-    textAt(w, HardwareVersion, HardwareVersionWords, r.hardwareVersion);
-    textAt(w, ProductModel, ProductModelWords, r.productModel);
-    AXOProtocol::spliceStr(w, offsetOf(ProductId), ProductIdWords, r.productId, int(sizeof(r.productId)));
-}
-
-void decode(AXORegionData20 &r)
-{
-    const auto &w = r.words;
-    r.flag1 = flagAt(w, Flag1);
-    r.flag2 = flagAt(w, Flag2);
-    r.flag3 = flagAt(w, Flag3);
-}
-
-template<class Record>
-AXORegionData *storeAndDecode(Record &record, int offset, int count, const unsigned short *words)
-{
-    const int size = int(std::size(record.words));
-    if (words && count > 0 && offset >= 0 && offset < size) {
-        const int stored = std::min(count, size - offset);
-        std::copy(words, words + stored, record.words + offset);
-    }
-    decode(record);
-    return &record;
 }
 
 int recordIndex(int region)
@@ -226,30 +46,19 @@ int recordIndex(int region)
 } // namespace
 
 AXOProtocol::AXOProtocol()
-    : regionData01(new AXORegionData01)
-    , regionData02(new AXORegionData02)
-    , regionData03(new AXORegionData03)
-    , regionData04(new AXORegionData04)
-    , regionData05(new AXORegionData05)
-    , regionData06(new AXORegionData06)
-    , regionData07(new AXORegionData07)
-    , regionData08(new AXORegionData08)
-    , regionData20(new AXORegionData20)
+    : regionData01(&m_records.motion)
+    , regionData02(&m_records.pid)
+    , regionData03(&m_records.motor)
+    , regionData04(&m_records.commands)
+    , regionData05(&m_records.digitalIo)
+    , regionData06(&m_records.status)
+    , regionData07(&m_records.serial)
+    , regionData08(&m_records.identity)
+    , regionData20(&m_records.flags)
 {
 }
 
-AXOProtocol::~AXOProtocol()
-{
-    delete regionData01;
-    delete regionData02;
-    delete regionData03;
-    delete regionData04;
-    delete regionData05;
-    delete regionData06;
-    delete regionData07;
-    delete regionData08;
-    delete regionData20;
-}
+AXOProtocol::~AXOProtocol() = default;
 
 int AXOProtocol::getLongABCD(const unsigned short *words)
 {
@@ -394,34 +203,11 @@ char *AXOProtocol::getProductId() const
 
 AXORegionData *AXOProtocol::protocolAnalysis(int address, int count, const unsigned short *words)
 {
-    const int region = regionOf(address);
-    const int offset = offsetOf(address);
-    std::mutex *mutex = regionMutex(region);
+    std::mutex *mutex = regionMutex(regionOf(address));
     if (!mutex)
         return nullptr;
     const std::lock_guard<std::mutex> guard(*mutex);
-    switch (region) {
-    case Region::Motion:
-        return storeAndDecode(*regionData01, offset, count, words);
-    case Region::Pid:
-        return storeAndDecode(*regionData02, offset, count, words);
-    case Region::Motor:
-        return storeAndDecode(*regionData03, offset, count, words);
-    case Region::Commands:
-        return storeAndDecode(*regionData04, offset, count, words);
-    case Region::DigitalIo:
-        return storeAndDecode(*regionData05, offset, count, words);
-    case Region::Status:
-        return storeAndDecode(*regionData06, offset, count, words);
-    case Region::Serial:
-        return storeAndDecode(*regionData07, offset, count, words);
-    case Region::Identity:
-        return storeAndDecode(*regionData08, offset, count, words);
-    case Region::Flags:
-        return storeAndDecode(*regionData20, offset, count, words);
-    default:
-        return nullptr;
-    }
+    return m_records.store(address, words, count);
 }
 
 std::unique_lock<std::mutex> AXOProtocol::lockRegion(int region) const

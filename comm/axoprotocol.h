@@ -1,6 +1,7 @@
 #pragma once
 
 #include "axoregiondata.h"
+#include "regionrecords.h"
 #include "wirehub_global.h"
 
 #include <mutex>
@@ -14,6 +15,9 @@
 // ThreadSanitizer sees the hand-over (the distribution's Qt is not instrumented).
 class WIREHUB_EXPORT AXOProtocol
 {
+    // First, so that it is built before the regionDataNN pointers into it.
+    RegionRecords m_records;
+
 public:
     AXOProtocol();
     ~AXOProtocol();

@@ -11,7 +11,8 @@
 // lock while other threads may be looking at them. Any other thread takes a
 // copy under that lock (AXOProtocol::copyRecord), lets go, and works on the
 // copy: no widget, SQL or socket work with a region's lock held, and never a
-// second lock of the same region.
+// second lock of the same region. A receiver that keeps records of its own,
+// decoded from the words of each read (regionrecords.h), needs no lock.
 
 class WIREHUB_EXPORT AXORegionData
 {

@@ -3,6 +3,7 @@
 #include "axoprotocol.h"
 #include "commandbase.h"
 #include "communicationinterface.h"
+#include "connectiondescription.h"
 #include "registermap.h"
 #include "wirehub.h"
 #include "wirehublogging.h"
@@ -59,6 +60,7 @@ CommunicationThread::CommunicationThread(const bool &acceptMultiple, QObject *pa
     qRegisterMetaType<AXORegionData *>("AXORegionData*");
     qRegisterMetaType<ErrorType>("ErrorType");
     qRegisterMetaType<RequestRefusal>("RequestRefusal");
+    qRegisterMetaType<QVector<quint16>>("QVector<quint16>");
 }
 
 CommunicationThread::~CommunicationThread()
@@ -153,6 +155,26 @@ void CommunicationThread::setCommunicationHelper(CommunicationInterface *helper)
         return;
     delete m_interface;
     m_interface = helper;
+}
+
+bool CommunicationThread::installConnection(const ConnectionDescription &description, QString *why)
+{
+    const QString problem = isRunning() ? QStringLiteral("the connection cannot change while the thread runs")
+                                        : description.problem();
+    if (!problem.isEmpty()) {
+        qCDebug(lcComm).noquote() << "connection not installed:" << problem;
+        if (why)
+            *why = problem;
+        return false;
+    }
+    if (!m_interface)
+        m_interface = new CommunicationInterface;
+    Wirehub *held = m_interface->getCommunication();
+    if (!held || !description.applyTo(*held))
+        m_interface->setCommunication(description.createConnection().release());
+    if (why)
+        why->clear();
+    return true;
 }
 
 void CommunicationThread::setProtocol(AXOProtocol *protocol)
@@ -294,6 +316,17 @@ bool CommunicationThread::reportRefusal(const CommandBase &command, const Reques
     return true;
 }
 
+void CommunicationThread::announceRead(QObject *requester, int address, int count,
+                                       const unsigned short *words)
+{
+    const int region = RegisterMap::regionOf(address);
+    AXORegionData *record = getProtocol()->protocolAnalysis(address, count, words);
+    // Words first: a receiver that waits for the record signal finds that the
+    // words of the same read, queued before it, have already been handled.
+    emit regionWordsSignal(requester, region, address, QVector<quint16>(words, words + std::max(count, 0)));
+    emit readInterfaceResultSignal(requester, region, record);
+}
+
 void CommunicationThread::executeRead(const CommandRead &command)
 {
     if (isBroadcast())
@@ -306,9 +339,7 @@ void CommunicationThread::executeRead(const CommandRead &command)
             readFailed(region);
         return;
     }
-    AXORegionData *record
-        = getProtocol()->protocolAnalysis(command.address, command.count, buffer.constData());
-    emit readInterfaceResultSignal(command.requester, region, record);
+    announceRead(command.requester, command.address, command.count, buffer.constData());
 }
 
 void CommunicationThread::executeWrite(const CommandWrite &command)
@@ -358,7 +389,5 @@ void CommunicationThread::executeWriteAndRead(const CommandWriteAndRead &command
         return;
     }
     paceNextCommand();
-    AXORegionData *record
-        = getProtocol()->protocolAnalysis(command.readAddress, command.readCount, destination.constData());
-    emit readInterfaceResultSignal(command.requester, region, record);
+    announceRead(command.requester, command.readAddress, command.readCount, destination.constData());
 }

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMetaType>
+#include <QVector>
 
 #include <atomic>
 
@@ -13,6 +14,7 @@ class AXOProtocol;
 class AXORegionData;
 class CommunicationInterface;
 class ConnectParam;
+struct ConnectionDescription;
 class CommandRead;
 class CommandWrite;
 class CommandWriteMultiple;
@@ -56,10 +58,13 @@ Q_DECLARE_METATYPE(RequestRefusal)
 // thread; the worker executes them in order on the active connection, decodes
 // read results into the protocol's region records and announces them.
 //
-// Region records are handed out as plain pointers to the protocol's persistent
-// record, which the worker overwrites with every later read of that region,
-// possibly while a receiver is still looking at it. The decoder stores and
-// decodes under the region's lock, so a receiver in another thread takes
+// Every read result comes twice. regionWordsSignal carries the words read by
+// value; the receiver decodes them into records of its own (regionrecords.h)
+// and shares nothing with the worker. readInterfaceResultSignal hands out a
+// plain pointer to the protocol's persistent record, which the worker
+// overwrites with every later read of that region, possibly while a receiver
+// is still looking at it. The decoder stores and decodes under the region's
+// lock, so a receiver of the pointer in another thread takes
 //     const auto record = getProtocol()->copyRecord<AXORegionData06>(data);
 // and sees one whole decode, never half of one; it then works on its copy
 // with no lock held (see axoregiondata.h).
@@ -87,6 +92,14 @@ public:
     // Only while the thread is not running: the worker uses the interface.
     void setCommunicationHelper(CommunicationInterface *helper);
     CommunicationInterface *getCommunicationHelper() const { return m_interface; }
+
+    // Makes the connection the description asks for the one the worker uses:
+    // the connection held is kept, with the description's values filled in,
+    // when it is of the same kind, so it keeps whatever the description leaves
+    // to it; otherwise a new one replaces it. Refused, with the reason in
+    // *why and nothing changed, while the thread runs or when the description
+    // has a problem (ConnectionDescription::problem).
+    bool installConnection(const ConnectionDescription &description, QString *why = nullptr);
 
     // The previous protocol is not deleted.
     void setProtocol(AXOProtocol *protocol);
@@ -120,6 +133,12 @@ signals:
     // One request operation queued its commands. Emitted in the thread that
     // called it, so a receiver there learns of it before the call returns.
     void requestQueuedSignal(QObject *object, int address, int count);
+    // The words one read or write-and-read returned, starting at address, in
+    // region; emitted right before readInterfaceResultSignal for the same read.
+    // words is one implicitly shared copy taken in the worker: receivers hold it
+    // as long as they like. Turn it into records with RegionRecords::store or
+    // decodeRegion (regionrecords.h).
+    void regionWordsSignal(QObject *object, int region, int address, const QVector<quint16> &words);
 
 private:
     ConnectParam *acceptingParam() const;
@@ -131,6 +150,8 @@ private:
     void writeFailed();
     // True when the drive refused the failed request; it has been announced.
     bool reportRefusal(const CommandBase &command, const RequestRefusal &request);
+    // Decodes a successful read into the protocol and emits both result signals.
+    void announceRead(QObject *requester, int address, int count, const unsigned short *words);
     void executeRead(const CommandRead &command);
     void executeWrite(const CommandWrite &command);
     void executeWriteMultiple(const CommandWriteMultiple &command);

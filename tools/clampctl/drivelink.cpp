@@ -75,12 +75,17 @@ bool DriveLink::ensureOpen(int unit)
             }
             settings.host = m_resolvedHost;
         }
-        m_connection = settings.createConnection(unit);
-    }
-    if (!m_connection) {
-        m_failure = Failure::LinkDown;
-        m_error = QStringLiteral("no connection given (--tcp, --rtu-tcp or --rtu)");
-        return false;
+        const ConnectionDescription description = settings.description(unit);
+        m_connection = description.createConnection();
+        if (!m_connection) {
+            m_failure = Failure::LinkDown;
+            m_error = settings.kind == LinkSettings::None
+                ? QStringLiteral("no connection given (--tcp, --rtu-tcp or --rtu)")
+                : QStringLiteral("cannot reach unit %1 %2: %3")
+                      .arg(unit)
+                      .arg(settings.where(), description.problem());
+            return false;
+        }
     }
     if (m_connection->connect())
         return true;

@@ -1,8 +1,6 @@
 #include "linksettings.h"
 
-#include "modbusrtu.h"
-#include "modbustcp.h"
-#include "passthroughtcpclient.h"
+#include "connectparam.h"
 
 bool LinkSettings::setHostPort(const QString &text)
 {
@@ -44,41 +42,30 @@ QString LinkSettings::where() const
     }
 }
 
-std::unique_ptr<Wirehub> LinkSettings::createConnection(int unit) const
+ConnectionDescription LinkSettings::description(int unit) const
 {
+    ConnectionDescription description;
     switch (kind) {
-    case Serial: {
-        auto connection = std::make_unique<ModbusRTU>();
-        RTUConnectParam *param = connection->getConnectParam();
-        param->deviceId = unit;
-        param->portName = device;
-        param->baudRate = baud;
-        param->parity = parity;
-        param->dataBits = dataBits;
-        param->stopBits = stopBits;
-        param->timeout = effectiveTimeoutMs();
-        return connection;
-    }
-    case Tcp: {
-        auto connection = std::make_unique<ModbusTCP>();
-        TCPConnectParam *param = connection->getConnectParam();
-        param->deviceId = unit;
-        param->ip = host;
-        param->port = port;
-        param->timeout = effectiveTimeoutMs();
-        return connection;
-    }
-    case Gateway: {
-        auto connection = std::make_unique<PassThroughTCPClient>();
-        PassThroughTCPConnectParam *param = connection->getConnectParam();
-        param->deviceId = unit;
-        param->ip = host;
-        param->port = port;
-        param->timeout = effectiveTimeoutMs();
-        return connection;
-    }
+    case Serial:
+        description.kind = TYPE_MODBUS_RTU;
+        break;
+    case Tcp:
+        description.kind = TYPE_MODBUS_TCP;
+        break;
+    case Gateway:
+        description.kind = TYPE_PASS_THROUGH_TCP;
+        break;
     case None:
         break;
     }
-    return nullptr;
+    description.deviceId = unit;
+    description.portName = device;
+    description.baudRate = baud;
+    description.parity = parity;
+    description.dataBits = dataBits;
+    description.stopBits = stopBits;
+    description.host = host;
+    description.port = port;
+    description.timeoutMs = effectiveTimeoutMs();
+    return description;
 }

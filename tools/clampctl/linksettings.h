@@ -3,11 +3,9 @@
 // How clampctl reaches the drives: the kind of link, where it goes and how
 // long it waits, and the plain words that name a unit on it in messages.
 
+#include "connectiondescription.h"
+
 #include <QString>
-
-#include <memory>
-
-class Wirehub;
 
 struct LinkSettings
 {
@@ -38,6 +36,6 @@ struct LinkSettings
     // "127.0.0.1:502" or "/dev/ttyUSB0"
     QString endpoint() const;
 
-    // A new, unconnected connection for unit, filled with these settings.
-    std::unique_ptr<Wirehub> createConnection(int unit) const;
+    // The connection to unit on this link, as Wirehub takes it; of no kind for None.
+    ConnectionDescription description(int unit) const;
 };
