@@ -57,13 +57,15 @@ if(CLAMPDESK_TSAN)
 endif()
 
 # Qt is not built with ThreadSanitizer: in such a build every program of ours
-# gets tests/support/tsan_qtsync.cpp, which shows the tool what Qt orders for
-# our code (its locks, thread joins, pool tasks, event queues). A no-op in
-# other builds.
-function(clampdesk_tsan_program target)
-    if(CLAMPDESK_TSAN)
-        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tsan_qtsync.cpp)
-        target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
-        set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-    endif()
-endfunction()
+# gets tsan/tsan_qtsync.cpp, which shows the tool what Qt orders for our code
+# (its locks, thread joins, pool tasks, event queues). The program exports its
+# symbols so that calls from our shared libraries reach the shim too.
+if(CLAMPDESK_TSAN)
+    add_library(clampdesk_tsan_qtsync OBJECT ${CMAKE_CURRENT_LIST_DIR}/tsan/tsan_qtsync.cpp)
+    target_link_libraries(clampdesk_tsan_qtsync PRIVATE Qt5::Core)
+    set_target_properties(clampdesk_tsan_qtsync PROPERTIES AUTOMOC OFF)
+    set(_program $<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>)
+    target_sources(clampdesk_build_settings INTERFACE $<${_program}:$<TARGET_OBJECTS:clampdesk_tsan_qtsync>>)
+    target_link_libraries(clampdesk_build_settings INTERFACE $<${_program}:${CMAKE_DL_LIBS}>)
+    target_link_options(clampdesk_build_settings INTERFACE $<${_program}:-rdynamic>)
+endif()

@@ -1,17 +1,8 @@
 #include "serialportbox.h"
 
 #include <QComboBox>
-#include <QSerialPortInfo>
 
 namespace Platform {
-
-QMap<QString, QString> availableSerialPorts()
-{
-    QMap<QString, QString> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        ports.insert(info.portName(), info.description());
-    return ports;
-}
 
 void allowTypedPortPath(QComboBox *box)
 {

@@ -7,10 +7,6 @@ class QComboBox;
 
 namespace Platform {
 
-// The serial ports of this machine: port name to description, ordered by name
-// (string order, so COM10 comes before COM3).
-QMap<QString, QString> availableSerialPorts();
-
 // Lets the operator type a device path the port list does not name
 // (pseudo-terminals, /dev/serial/by-* links); on Windows every port is listed.
 void allowTypedPortPath(QComboBox *box);

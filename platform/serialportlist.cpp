@@ -1,8 +1,16 @@
 #include "serialportlist.h"
 
-#include "serialportbox.h"
+#include <QSerialPortInfo>
 
 namespace Platform {
+
+QMap<QString, QString> availableSerialPorts()
+{
+    QMap<QString, QString> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.insert(info.portName(), info.description());
+    return ports;
+}
 
 SerialPortList::SerialPortList(QObject *parent, const QStringList &deviceFolders)
     : QObject(parent)

@@ -8,6 +8,10 @@
 
 namespace Platform {
 
+// The serial ports of this machine: port name to description, ordered by name
+// (string order, so COM10 comes before COM3).
+QMap<QString, QString> availableSerialPorts();
+
 // The machine's serial ports, port name -> description, ordered by name.
 // Enumerating them reads every tty the system has, too much for a 300 ms
 // refresh; the list is kept and enumerated again only after one of the

@@ -2,6 +2,7 @@
 
 #include "rtutcpframe.h"
 #include "rtutcpreader.h"
+#include "wirehub_global.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,7 @@ namespace RtuTcp {
 // Client side of RTU frames through a transparent TCP gateway: one socket,
 // the selected unit and the two timeouts. Operations return -1 on failure and
 // keep the cause for errorText(); nothing here reconnects or flushes.
-class Context
+class WIREHUB_EXPORT Context
 {
 public:
     // Refuses an empty address text or one of 16 characters or more, with a

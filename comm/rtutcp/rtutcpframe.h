@@ -1,8 +1,10 @@
 #pragma once
 
 // Modbus RTU application data units as they travel through a transparent
-// serial gateway: unit id, PDU, CRC-16 low byte first. No Qt here, so the
-// fuzzer and the unit tests can take this module on its own.
+// serial gateway: unit id, PDU, CRC-16 low byte first. No Qt here but the
+// export macro, so the fuzzer and the unit tests can take this module on its own.
+
+#include "wirehub_global.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +42,10 @@ enum Error : int
     WrongUnit,
 };
 
-std::string errorText(int error);
+WIREHUB_EXPORT std::string errorText(int error);
 
-uint16_t crc16(const uint8_t *data, size_t length);
-bool unitSelectable(int unit);
+WIREHUB_EXPORT uint16_t crc16(const uint8_t *data, size_t length);
+WIREHUB_EXPORT bool unitSelectable(int unit);
 
 // A request as built for the wire, kept so the reply can be checked against it.
 struct Request
@@ -57,22 +59,24 @@ struct Request
 
 // Builders return 0 or an error code; they validate counts against the
 // protocol limits so that nothing oversized reaches the wire.
-int buildReadRegisters(Request &request, int unit, int address, int count);
-int buildWriteRegister(Request &request, int unit, int address, uint16_t value);
-int buildWriteRegisters(Request &request, int unit, int address, int count, const uint16_t *source);
-int buildWriteAndReadRegisters(Request &request, int unit, int writeAddress, int writeCount,
-                               const uint16_t *source, int readAddress, int readCount);
+WIREHUB_EXPORT int buildReadRegisters(Request &request, int unit, int address, int count);
+WIREHUB_EXPORT int buildWriteRegister(Request &request, int unit, int address, uint16_t value);
+WIREHUB_EXPORT int buildWriteRegisters(Request &request, int unit, int address, int count,
+                                       const uint16_t *source);
+WIREHUB_EXPORT int buildWriteAndReadRegisters(Request &request, int unit, int writeAddress, int writeCount,
+                                              const uint16_t *source, int readAddress, int readCount);
 
 // Bytes that follow the unit id and function code before the data part.
-int metaLengthAfterFunction(uint8_t function);
+WIREHUB_EXPORT int metaLengthAfterFunction(uint8_t function);
 // Bytes of data that follow the meta part, given the meta bytes; CRC excluded.
-int dataLengthAfterMeta(uint8_t function, const uint8_t *meta);
+WIREHUB_EXPORT int dataLengthAfterMeta(uint8_t function, const uint8_t *meta);
 // Length of a well-formed reply to this request.
 int expectedReplyLength(const Request &request);
 
 // Checks a complete reply (integrity, then against the request) and copies
 // registers of 0x03 and 0x17 into destination, which must hold the requested
 // count. Returns the register count or -1 with error set.
-int checkReply(const Request &request, const uint8_t *reply, int length, uint16_t *destination, int &error);
+WIREHUB_EXPORT int checkReply(const Request &request, const uint8_t *reply, int length, uint16_t *destination,
+                              int &error);
 
 } // namespace RtuTcp

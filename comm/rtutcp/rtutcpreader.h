@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtutcpframe.h"
+#include "wirehub_global.h"
 
 #include <cstdint>
 #include <sys/types.h>
@@ -9,7 +10,7 @@ namespace RtuTcp {
 
 // Where reply bytes come from. The socket is the real source; tests and the
 // fuzzer put scripted bytes behind the same seam.
-class ByteSource
+class WIREHUB_EXPORT ByteSource
 {
 public:
     virtual ~ByteSource();
@@ -21,7 +22,7 @@ public:
 };
 
 // A connected socket. Waits with poll(), so any descriptor number works.
-class SocketSource : public ByteSource
+class WIREHUB_EXPORT SocketSource : public ByteSource
 {
 public:
     explicit SocketSource(int fd)
@@ -63,7 +64,7 @@ constexpr int ReplyBufferLength = 2 * MaxAduLength;
 int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error);
 
 // readReply() then checkReply().
-int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request, uint16_t *destination,
-                 int &error);
+WIREHUB_EXPORT int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request,
+                                uint16_t *destination, int &error);
 
 } // namespace RtuTcp

@@ -10,9 +10,14 @@
 // Not thread safe: command() and unit() belong to the thread that runs run(),
 // or to anyone once run() has returned; requestQuit() is safe from anywhere.
 // start() ignores SIGPIPE for the whole process.
+//
+// Its work is spread by concern: the poll loop, connections and drives in
+// simserver.cpp, requests and replies in modbusserving.cpp, the control lines
+// in controlchannel.cpp, the boot loader's line in bootloader.cpp.
 
 #include "drivemodel.h"
 #include "faults.h"
+#include "simoptions.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,32 +30,6 @@ struct _modbus;
 struct _modbus_mapping_t;
 
 namespace DriveSim {
-
-struct Options
-{
-    std::vector<std::string> tcp; // [HOST:]PORT
-    std::vector<std::string> rtu; // device or "pty"
-    std::vector<std::string> gateway; // [HOST:]PORT
-    int units = 1;
-    int firstUnit = 1;
-    // Drives on exactly these unit ids (--unit-ids 1,3,5-7); when empty,
-    // parseOptions fills it from units and firstUnit.
-    std::vector<int> unitIds;
-    std::string store;
-    int tickMs = 10;
-    int controlPort = -1; // -1: no control port
-    std::vector<std::string> faults;
-    std::string bootloader; // device or "pty"
-    std::string imageOut;
-    int quietMs = 1000; // boot-loader silence that ends an image
-    int baud = 115200;
-    int lineBaud = 0; // emulate the byte times of a line this fast on the RTU side; 0: none
-    bool verbose = false;
-    bool readStdin = true;
-};
-
-// Parses the command line; false with the reason in why.
-bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &why);
 
 class Server
 {
