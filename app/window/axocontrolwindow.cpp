@@ -8,6 +8,7 @@
 #include "communicationthread.h"
 #include "parameterpages.h"
 #include "registermap.h"
+#include "statuspanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "wheelguard.h"
@@ -37,9 +38,6 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
     , ui(new Ui::AXOControlWindow)
     , rtuSettingsFrame(new AXOFrameModbusRTUSettings)
     , tcpSettingsFrame(new AXOFrameModbusTCPSettings)
-    , positionChart(nullptr)
-    , speedChart(nullptr)
-    , currentChart(nullptr)
 {
     initFormResources();
     tickTimer.setInterval(tickIntervalMs);
@@ -88,9 +86,8 @@ void AXOControlWindow::initialise()
     ui->sBoxDemoForwardWait->setSingleStep(10);
     ui->sBoxDemoBackWait->setSingleStep(10);
 
-    setUpCharts();
+    statusPanel = new StatusPanel(ui, this);
     setUpDemo();
-    ui->labelMonitorPaused->hide();
 
     for (QWidget *slider :
          { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {

@@ -14,7 +14,6 @@ namespace Ui {
 class AXOControlWindow;
 }
 
-class AXOChart;
 class AXODemoThread;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
@@ -31,6 +30,7 @@ class QCloseEvent;
 class QJsonObject;
 class QUdpSocket;
 class RefusalNotice;
+class StatusPanel;
 class UnityWindow;
 struct RequestRefusal;
 
@@ -165,10 +165,7 @@ private:
     void wireRefusals();
     void requestRefused(const RequestRefusal &refusal);
 
-    // Status display and motion feedback (windowstatus.cpp, windowmotion.cpp)
-    void showStatus(const AXORegionData06 &status);
-    // While reading is stopped the lamps show no state and a note says why.
-    void showMonitoringPaused(bool paused);
+    // Motion feedback (windowmotion.cpp)
     void showMotion(const AXORegionData01 &motion);
     void applyStrokeMapping(const AXORegionData04 &commands);
     void queueMove(int position, int speed, int force, int acc, int dec);
@@ -182,8 +179,6 @@ private:
     // empty for regions without parameter pages.
     static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
     void showParameters(int region, const QVector<unsigned short> &words);
-    void applyLiveMotorRanges(const AXORegionData03 &motor);
-    void applyLiveStrokeRange(const AXORegionData04 &commands);
 
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
@@ -206,14 +201,6 @@ private:
     void showMultiPosition(const AXORegionData01 &motion);
     void applyPointLimits(const AXORegionData04 &commands);
     void queueProgramCommand(int address);
-
-    // Live charts (windowcharts.cpp). feedCharts takes its own copy of the motor limits.
-    void setUpCharts();
-    void feedCharts(const AXORegionData06 &status);
-    // Axis ranges that follow the motor limits and the stroke mapping; a zero
-    // maximum leaves its axis as it is.
-    void applyChartMotorLimits(const AXORegionData03 &motor);
-    void applyChartStrokeRange(const AXORegionData04 &commands);
 
     // Digital twin (windowtwin.cpp)
     void endTwin();
@@ -249,20 +236,14 @@ private:
     void buildConfigExport(const QList<int> &regions);
     void writeConfigFile(const QJsonObject &document);
 
-    void retranslateCharts();
-
     Ui::AXOControlWindow *ui;
     std::unique_ptr<ParameterPages> parameterPages;
     AXOFrameModbusRTUSettings *rtuSettingsFrame;
     AXOFrameModbusTCPSettings *tcpSettingsFrame;
-    AXOChart *positionChart;
-    AXOChart *speedChart;
-    AXOChart *currentChart;
+    StatusPanel *statusPanel = nullptr;
     QTimer tickTimer;
-    bool chartReadEnabled = true;
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;
-    int chartReadCycleMs = 50;
     int tickIntervalMs = 50;
     int demoMoveCount = 0;
     int adminUnlocked = 0;

@@ -14,6 +14,7 @@
 #include "registermap.h"
 #include "serialaccess.h"
 #include "serialdevice.h"
+#include "statuspanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
@@ -361,15 +362,13 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     }
     case RegisterMap::Region::Motor: {
         const auto motor = protocol->copyRecord<AXORegionData03>(data);
-        applyChartMotorLimits(motor);
-        applyLiveMotorRanges(motor);
+        statusPanel->applyMotorLimits(motor);
         break;
     }
     case RegisterMap::Region::Commands: {
         const auto commands = protocol->copyRecord<AXORegionData04>(data);
         applyStrokeMapping(commands);
-        applyChartStrokeRange(commands);
-        applyLiveStrokeRange(commands);
+        statusPanel->applyStrokeMapping(commands);
         applyPointLimits(commands);
         break;
     }
@@ -378,12 +377,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         break;
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
-        // A read still under way when the operator paused adds nothing: the
-        // paused lamps and charts must not look live.
-        if (chartReadEnabled) {
-            showStatus(status);
-            feedCharts(status);
-        }
+        statusPanel->showStatus(status);
         twinPosition = status.currentPosition;
         break;
     }

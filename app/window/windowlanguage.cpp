@@ -7,6 +7,7 @@
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "statuspanel.h"
 #include "stylesheet.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
@@ -31,7 +32,7 @@ void AXOControlWindow::on_btnLanguageSet_clicked()
     ui->tabWidgetMain->tabBar()->updateSize();
 
     retranslateStateTexts();
-    retranslateCharts();
+    statusPanel->retranslate();
     retranslateItemTexts();
     ui->pointTableView->retranslateTable();
     fillModeNames();
@@ -45,7 +46,6 @@ void AXOControlWindow::retranslateStateTexts()
     // The lamp shows what the drive last reported; the button offers the opposite.
     ui->btnEnable->setText(ui->statusBoxEnable->isChecked() ? tr("Disable") : tr("Enable"));
     ui->btnDemoRun->setText(isDemoRunning() ? tr("Stop") : tr("Run"));
-    ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
     // The twin button compares its text with these same translations.
     ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close")
                                            : tr("Open", "Visualization Open"));

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <iterator>
 
 // The parameter pages: every "Refresh" reads its group's block, every "Set"
@@ -225,11 +224,6 @@ template<typename Record> QVector<unsigned short> wordsOf(const AXORegionData *d
     const auto &words = static_cast<const Record *>(data)->words;
     return QVector<unsigned short>(std::begin(words), std::end(words));
 }
-
-int clampedToInt(qint64 value)
-{
-    return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX));
-}
 } // namespace
 
 QVector<unsigned short> AXOControlWindow::parameterWords(int region, const AXORegionData *data)
@@ -254,20 +248,6 @@ void AXOControlWindow::showParameters(int region, const QVector<unsigned short> 
 {
     if (!words.isEmpty())
         parameterPages->fill(region, words.constData());
-}
-
-void AXOControlWindow::applyLiveMotorRanges(const AXORegionData03 &motor)
-{
-    ui->sBoxCurrentPosition->setRange(clampedToInt(qint64(motor.motorPosMin) - 200),
-                                      clampedToInt(qint64(motor.motorPosMax) + 200));
-    ui->sBoxCurrentSpeed->setRange(0, clampedToInt(qint64(motor.motorSpeedMax) + 200));
-    ui->sBoxCurrentCurrent->setRange(0, clampedToInt(qint64(motor.motorCurrentMax) + 200));
-}
-
-void AXOControlWindow::applyLiveStrokeRange(const AXORegionData04 &commands)
-{
-    ui->dSBoxCurrentStroke->setRange((commands.strokeMappingMin - 200) / 100.0,
-                                     (commands.strokeMappingMax + 200) / 100.0);
 }
 
 // The digital I/O texts follow a language change; fields never filled stay empty.

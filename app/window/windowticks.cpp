@@ -2,6 +2,7 @@
 #include "axoframemodbusrtusettings.h"
 #include "communicationthread.h"
 #include "registermap.h"
+#include "statuspanel.h"
 #include "ui_axocontrolwindow.h"
 
 // Each handler runs on every (period / tick) + 1-th tick; the counters are
@@ -48,8 +49,8 @@ void AXOControlWindow::tickRunCount()
 void AXOControlWindow::tickStatusRead()
 {
     ++chartReadTicks;
-    const int n = chartReadCycleMs / tickIntervalMs;
-    if (chartReadTicks == n && chartReadEnabled && !statusReadOutstanding && !driveSettling
+    const int n = statusPanel->readCycleMs() / tickIntervalMs;
+    if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding && !driveSettling
         && commThread->communicationStatus()) {
         statusReadOutstanding = true;
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
