@@ -1,14 +1,17 @@
 #include "axocontrolwindow.h"
 
 #include "appsettings.h"
-#include "axodemothread.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "identitypanel.h"
+#include "motionpanel.h"
+#include "multipositionpanel.h"
 #include "parameterpages.h"
 #include "registermap.h"
 #include "statuspanel.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "wheelguard.h"
@@ -41,7 +44,6 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
 {
     initFormResources();
     tickTimer.setInterval(tickIntervalMs);
-    fillModeNames();
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
     parameterPages = std::make_unique<ParameterPages>(this);
@@ -51,12 +53,8 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
 
 AXOControlWindow::~AXOControlWindow()
 {
-    // Stopped and waited for at close; a window never shown stops it here.
-    if (demoThread) {
-        demoThread->requestStop();
-        demoThread->wait();
-        delete demoThread;
-    }
+    // The demo stops before the widgets it shows go.
+    delete identityPanel;
     delete ui;
 }
 
@@ -65,34 +63,14 @@ QString AXOControlWindow::versionText()
     return programVersion;
 }
 
-void AXOControlWindow::fillModeNames()
-{
-    const auto names = [](Parameters::CodeList list) {
-        QMap<int, QString> map;
-        for (const Parameters::Code &code : Parameters::codes(list))
-            map.insert(code.code, ParameterPages::codeText(code));
-        return map;
-    };
-    updateModeNames = names(Parameters::CodeList::UpdateMode);
-    runModeNames = names(Parameters::CodeList::RunMode);
-    movementModeNames = names(Parameters::CodeList::MovementMode);
-    resumeModeNames = names(Parameters::CodeList::ResumeMode);
-}
-
 void AXOControlWindow::initialise()
 {
     commThread = CommunicationThread::getCommunicationThreadHandler();
-
-    ui->sBoxDemoForwardWait->setSingleStep(10);
-    ui->sBoxDemoBackWait->setSingleStep(10);
-
     statusPanel = new StatusPanel(ui, this);
-    setUpDemo();
-
-    for (QWidget *slider :
-         { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
-        slider->setCursor(Qt::PointingHandCursor);
-    }
+    motionPanel = new MotionPanel(ui, commThread, this);
+    multiPositionPanel = new MultiPositionPanel(ui, commThread, this);
+    twinPanel = new TwinPanel(ui, this, AppSettings::instance()->runtimeMode() == 1);
+    identityPanel = new IdentityPanel(ui, this, commThread, motionPanel, twinPanel);
 
     for (CustomStatusBox *box :
          { ui->statusBoxConnect, ui->statusBoxEnable, ui->statusBoxForceReached, ui->statusBoxPositionReached,
@@ -141,18 +119,9 @@ void AXOControlWindow::initialise()
     ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
     fillConnectCombos();
 
-    ui->pointTableView->initTable();
-    ui->pointTableView->initRows();
-
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
                                                                                  : Qt::Unchecked);
-
-    twinMode = AppSettings::instance()->runtimeMode() == 1;
-    if (twinMode)
-        setUpTwin();
-    else
-        ui->sideStackedWidget->hide();
 
     // The two answers of "Built-in Demo" exclude each other.
     auto *autoRun = new QButtonGroup(this);
@@ -217,17 +186,6 @@ void AXOControlWindow::wire()
     wireRefusals();
     wireValueFields();
 
-    ui->dSBoxPosition->setRange(0.0, 20.0);
-    ui->dSBoxPosition->setValue(0.0);
-    ui->hSliderPosition->setRange(0, 2000);
-    for (QSpinBox *box : { ui->sBoxSpeed, ui->sBoxForce, ui->sBoxAcc, ui->sBoxDec }) {
-        box->setRange(1, 100);
-        box->setValue(100);
-    }
-    for (QSlider *slider : { ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
-        slider->setRange(1, 100);
-        slider->setValue(100);
-    }
     ui->radioBtnAutoRunDisable->setChecked(true);
 
     startTickTimer();
@@ -287,29 +245,6 @@ void AXOControlWindow::wireExplicitConnections()
         if (type == ERROR_CONNECT)
             connectFailed();
     });
-
-    // Position: the slider counts hundredths of a millimetre. A slider only
-    // echoes a value its box does not hold already: setting the box rewrites
-    // its text, and in the middle of typing "12.35" that turns "12" into
-    // "12.00" and the next keystrokes land after the decimals.
-    connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this](double value) { ui->hSliderPosition->setValue(qRound(value * 100)); });
-    connect(ui->hSliderPosition, &QSlider::valueChanged, this, [this](int value) {
-        if (qRound(ui->dSBoxPosition->value() * 100) != value)
-            ui->dSBoxPosition->setValue(value / 100.0);
-    });
-    const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
-                                                        { ui->sBoxForce, ui->hSliderForce },
-                                                        { ui->sBoxAcc, ui->hSliderAcc },
-                                                        { ui->sBoxDec, ui->hSliderDec } };
-    for (const auto &pair : pairs) {
-        QSpinBox *box = pair.first;
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
-        connect(pair.second, &QSlider::valueChanged, box, [box](int value) {
-            if (box->value() != value)
-                box->setValue(value);
-        });
-    }
 
     for (QAbstractButton *button : { ui->btnPIDRefresh, ui->btnLPFRefresh, ui->btnUiRefresh })
         connect(button, &QAbstractButton::clicked, this, &AXOControlWindow::refreshPID_clicked);
@@ -374,11 +309,11 @@ bool AXOControlWindow::eventFilter(QObject *watched, QEvent *event)
 void AXOControlWindow::closeEvent(QCloseEvent *event)
 {
     rememberOnClose();
-    endTwin();
+    twinPanel->endTwin();
     if (commThread && commThread->isRunning()) {
         commThread->stopThread();
         commThread->wait();
     }
-    endDemo();
+    identityPanel->endDemo();
     event->accept();
 }

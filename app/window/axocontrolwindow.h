@@ -14,24 +14,20 @@ namespace Ui {
 class AXOControlWindow;
 }
 
-class AXODemoThread;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
 class AXORegionData;
-class AXORegionData01;
-class AXORegionData03;
-class AXORegionData04;
-class AXORegionData06;
-class AXORegionData08;
 class AXOValueDialog;
 class CommunicationThread;
+class IdentityPanel;
+class MotionPanel;
+class MultiPositionPanel;
 class ParameterPages;
 class QCloseEvent;
 class QJsonObject;
-class QUdpSocket;
 class RefusalNotice;
 class StatusPanel;
-class UnityWindow;
+class TwinPanel;
 struct RequestRefusal;
 
 namespace UnityInfo {
@@ -54,7 +50,7 @@ public:
     // The program version shown in the status bar.
     static QString versionText();
 
-    // Twin messages (windowtwin.cpp); nothing is sent outside twin mode.
+    // Twin messages; nothing is sent outside twin mode.
     // type is a UnityInfo::MessageType.
     void sendTwinData(int type, const UnityInfo::NIMBData *data);
     // The product model for the drive's model text: the first model of that
@@ -133,24 +129,20 @@ private:
     void wireExplicitConnections();
     void wireValueFields();
     void setUpStatusBar();
-    void fillModeNames();
     void fillConfigCombos();
     void fillConnectCombos();
     void fillLanguageCombo();
-    void setUpTwin();
 
     // Tick handlers (windowticks.cpp)
     void startTickTimer();
     void tickPortRefresh();
     void tickRunCount();
-    void runCountPhase();
     void tickStatusRead();
 
     // Language and style (windowlanguage.cpp)
     void setUpStyle();
     void retranslateStateTexts();
     void retranslateItemTexts();
-    void retranslateValueFields();
     void retranslateDigitalIoFields();
 
     // Connection panel (windowconnection.cpp)
@@ -164,11 +156,6 @@ private:
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
     void requestRefused(const RequestRefusal &refusal);
-
-    // Motion feedback (windowmotion.cpp)
-    void showMotion(const AXORegionData01 &motion);
-    void applyStrokeMapping(const AXORegionData04 &commands);
-    void queueMove(int position, int speed, int force, int acc, int dec);
 
     // Parameter pages (windowparameters.cpp): a group's block read, and its
     // block write followed by the read-back.
@@ -197,40 +184,9 @@ private:
     void rereadDriveAfter(int settleMs, const QString &waiting, const QString &done);
     void rereadArrived(int region);
 
-    // Multi-position settings, page, run data and point table (windowmultipos.cpp)
-    void showMultiPosition(const AXORegionData01 &motion);
-    void applyPointLimits(const AXORegionData04 &commands);
-    void queueProgramCommand(int address);
-
-    // Digital twin (windowtwin.cpp)
-    void endTwin();
-    // Gives the control area the width its pages need and the twin the rest.
-    void fitTwinPanel();
     // Geometry and connection fields kept across runs (windowmemory.cpp)
     void restoreRemembered();
     void rememberOnClose();
-    void sendTwinPosition(qint32 motorPosition);
-
-    // Product identity and run count (windowidentity.cpp)
-    void showIdentity(const AXORegionData08 &identity);
-    void showRunCount(qint64 count);
-    // Adds demoMoveCount to the product's stored count and clears it; keeps
-    // it when there is no product id or the database refused.
-    bool flushRunCount(const QString &productId);
-    QString productIdOfDrive() const;
-
-    // Demo (windowdemo.cpp)
-    void setUpDemo();
-    void setDemoControlsEnabled(bool enabled);
-    void demoStarted();
-    void demoFinished();
-    void demoForward();
-    void demoBack();
-    bool isDemoRunning() const;
-    // Asks the demo to stop and returns at once.
-    void stopDemo();
-    // Stops the demo, waits for it and flushes the strokes it counted.
-    void endDemo();
 
     // Configuration export (windowconfig.cpp)
     void buildConfigExport(const QList<int> &regions);
@@ -241,22 +197,17 @@ private:
     AXOFrameModbusRTUSettings *rtuSettingsFrame;
     AXOFrameModbusTCPSettings *tcpSettingsFrame;
     StatusPanel *statusPanel = nullptr;
+    MotionPanel *motionPanel = nullptr;
+    MultiPositionPanel *multiPositionPanel = nullptr;
+    TwinPanel *twinPanel = nullptr;
+    IdentityPanel *identityPanel = nullptr;
     QTimer tickTimer;
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;
     int tickIntervalMs = 50;
-    int demoMoveCount = 0;
     int adminUnlocked = 0;
     CommunicationThread *commThread = nullptr;
-    AXODemoThread *demoThread = nullptr;
-    UnityWindow *twinWindow = nullptr;
-    QUdpSocket *twinSocket = nullptr;
-    bool twinMode = false;
     QString lastConfigDir;
-    QMap<int, QString> updateModeNames;
-    QMap<int, QString> runModeNames;
-    QMap<int, QString> movementModeNames;
-    QMap<int, QString> resumeModeNames;
 
     // What the connection panel tells the operator when a connection fails.
     QString connectTarget;
@@ -269,7 +220,6 @@ private:
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;
     int runCountTicks = 0;
-    bool runCountReadPhase = true;
     int chartReadTicks = 0;
     // A periodic status read is queued and its result or failure has not come back.
     bool statusReadOutstanding = false;

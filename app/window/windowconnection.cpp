@@ -8,13 +8,17 @@
 #include "controlpanellogic.h"
 #include "customled.h"
 #include "framelessmessagebox.h"
+#include "identitypanel.h"
 #include "modbusrtu.h"
 #include "modbustcp.h"
+#include "motionpanel.h"
+#include "multipositionpanel.h"
 #include "passthroughtcpclient.h"
 #include "registermap.h"
 #include "serialaccess.h"
 #include "serialdevice.h"
 #include "statuspanel.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
@@ -312,7 +316,7 @@ void AXOControlWindow::resetPanel()
             box->setChecked(false);
     }
 
-    stopDemo();
+    identityPanel->stopDemo();
     ui->btnDemoRun->setText(tr("Run"));
     ui->btnDemoRun->setEnabled(false);
 
@@ -356,24 +360,25 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     switch (region) {
     case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);
-        showMotion(motion);
-        showMultiPosition(motion);
+        motionPanel->showMotion(motion);
+        multiPositionPanel->showMotion(motion);
         break;
     }
     case RegisterMap::Region::Motor: {
         const auto motor = protocol->copyRecord<AXORegionData03>(data);
         statusPanel->applyMotorLimits(motor);
+        twinPanel->applyMotorLimits(motor);
         break;
     }
     case RegisterMap::Region::Commands: {
         const auto commands = protocol->copyRecord<AXORegionData04>(data);
-        applyStrokeMapping(commands);
+        motionPanel->applyStrokeMapping(commands);
         statusPanel->applyStrokeMapping(commands);
-        applyPointLimits(commands);
+        multiPositionPanel->applyStrokeMapping(commands);
         break;
     }
     case RegisterMap::Region::Identity:
-        showIdentity(protocol->copyRecord<AXORegionData08>(data));
+        identityPanel->showIdentity(protocol->copyRecord<AXORegionData08>(data));
         break;
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
@@ -385,5 +390,5 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         break;
     }
     if (twinPosition)
-        sendTwinPosition(*twinPosition);
+        twinPanel->sendTwinPosition(*twinPosition);
 }

@@ -2,6 +2,7 @@
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
@@ -99,8 +100,8 @@ void AXOControlWindow::restoreRemembered()
     const QByteArray geometry = settings->windowGeometry();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    if (twinMode)
-        fitTwinPanel();
+    if (twinPanel->isTwinMode())
+        twinPanel->fitTwinPanel();
 
     // Listed first, so a remembered port that is still there stays chosen
     // when the tick timer refreshes the list.

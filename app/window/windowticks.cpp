@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "communicationthread.h"
+#include "identitypanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "ui_axocontrolwindow.h"
@@ -37,7 +38,7 @@ void AXOControlWindow::tickRunCount()
     ++runCountTicks;
     const int n = runCountPeriodMs / tickIntervalMs;
     if (runCountTicks % n == 0)
-        runCountPhase();
+        identityPanel->runCountPhase();
     if (runCountTicks > n)
         runCountTicks = 0;
 }
