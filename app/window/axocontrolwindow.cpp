@@ -8,7 +8,7 @@
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
-#include "parameterpages.h"
+#include "parameterpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "twinpanel.h"
@@ -46,7 +46,6 @@ AXOControlWindow::AXOControlWindow(QWidget *parent)
     tickTimer.setInterval(tickIntervalMs);
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
-    parameterPages = std::make_unique<ParameterPages>(this);
     initialise();
     wire();
 }
@@ -101,7 +100,7 @@ void AXOControlWindow::initialise()
             edit->setClickable(false);
     }
 
-    fillConfigCombos();
+    parameterPanel = new ParameterPanel(this, statusBar(), commThread);
 
     ui->tabWidgetMain->setCurrentIndex(0);
     ui->tabWidgetControl->setCurrentIndex(0);
@@ -145,11 +144,6 @@ void AXOControlWindow::initialise()
     setUpStyle();
     setMinimumSize(960, 720);
     restoreRemembered();
-}
-
-void AXOControlWindow::fillConfigCombos()
-{
-    parameterPages->setUp();
 }
 
 void AXOControlWindow::fillConnectCombos()

@@ -22,7 +22,7 @@ class CommunicationThread;
 class IdentityPanel;
 class MotionPanel;
 class MultiPositionPanel;
-class ParameterPages;
+class ParameterPanel;
 class QCloseEvent;
 class QJsonObject;
 class RefusalNotice;
@@ -129,7 +129,6 @@ private:
     void wireExplicitConnections();
     void wireValueFields();
     void setUpStatusBar();
-    void fillConfigCombos();
     void fillConnectCombos();
     void fillLanguageCombo();
 
@@ -143,7 +142,6 @@ private:
     void setUpStyle();
     void retranslateStateTexts();
     void retranslateItemTexts();
-    void retranslateDigitalIoFields();
 
     // Connection panel (windowconnection.cpp)
     bool prepareModbusRTU();
@@ -156,16 +154,6 @@ private:
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
     void requestRefused(const RequestRefusal &refusal);
-
-    // Parameter pages (windowparameters.cpp): a group's block read, and its
-    // block write followed by the read-back.
-    void refreshGroup(Parameters::Group group);
-    void setGroup(Parameters::Group group);
-    void writeGroup(Parameters::Group group, const QList<int> &words);
-    // A parameter region's words, copied while the caller holds its lock;
-    // empty for regions without parameter pages.
-    static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
-    void showParameters(int region, const QVector<unsigned short> &words);
 
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
@@ -193,11 +181,11 @@ private:
     void writeConfigFile(const QJsonObject &document);
 
     Ui::AXOControlWindow *ui;
-    std::unique_ptr<ParameterPages> parameterPages;
     AXOFrameModbusRTUSettings *rtuSettingsFrame;
     AXOFrameModbusTCPSettings *tcpSettingsFrame;
     StatusPanel *statusPanel = nullptr;
     MotionPanel *motionPanel = nullptr;
+    ParameterPanel *parameterPanel = nullptr;
     MultiPositionPanel *multiPositionPanel = nullptr;
     TwinPanel *twinPanel = nullptr;
     IdentityPanel *identityPanel = nullptr;

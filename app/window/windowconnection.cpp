@@ -13,6 +13,7 @@
 #include "modbustcp.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
+#include "parameterpanel.h"
 #include "passthroughtcpclient.h"
 #include "registermap.h"
 #include "serialaccess.h"
@@ -354,9 +355,9 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     QVector<unsigned short> words;
     {
         auto lock = protocol->lockRegion(region);
-        words = parameterWords(region, data);
+        words = ParameterPanel::parameterWords(region, data);
     }
-    showParameters(region, words);
+    parameterPanel->showParameters(region, words);
     switch (region) {
     case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);

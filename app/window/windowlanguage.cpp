@@ -8,6 +8,7 @@
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
+#include "parameterpanel.h"
 #include "statuspanel.h"
 #include "stylesheet.h"
 #include "twinpanel.h"
@@ -37,7 +38,7 @@ void AXOControlWindow::on_btnLanguageSet_clicked()
     statusPanel->retranslate();
     retranslateItemTexts();
     multiPositionPanel->retranslate();
-    retranslateDigitalIoFields();
+    parameterPanel->retranslate();
 }
 
 void AXOControlWindow::retranslateStateTexts()

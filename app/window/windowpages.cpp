@@ -1,9 +1,15 @@
+#include "applogging.h"
 #include "axocontrolwindow.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
+#include "parameterpanel.h"
 #include "statuspanel.h"
 #include "twinpanel.h"
+
+#include <QDebug>
+
+using Parameters::Group;
 
 // The slots of the form's buttons that belong to a page: each hands over to
 // the page's panel.
@@ -93,4 +99,143 @@ void AXOControlWindow::sendTwinData(int type, const UnityInfo::NIMBData *data)
 void AXOControlWindow::sendTwinProductModel(const QString &modelText)
 {
     twinPanel->sendTwinProductModel(modelText);
+}
+
+void AXOControlWindow::motorDirection_changed(int direction)
+{
+    parameterPanel->writeGroup(Group::MotorDirection, { direction });
+}
+
+void AXOControlWindow::motorZeroAuto_changed(int mode)
+{
+    parameterPanel->writeGroup(Group::ZeroAuto, { mode });
+}
+
+void AXOControlWindow::motorMovementMode_changed(int mode)
+{
+    parameterPanel->writeGroup(Group::MovementMode, { mode });
+}
+
+void AXOControlWindow::motorLockedRotorHandeler_changed(int mode)
+{
+    parameterPanel->writeGroup(Group::LockRotorMode, { mode });
+}
+
+void AXOControlWindow::motorZeroMode_changed(int mode)
+{
+    parameterPanel->writeGroup(Group::ZeroMode, { mode });
+}
+
+void AXOControlWindow::refreshPID_clicked()
+{
+    parameterPanel->refresh(Group::Pid);
+}
+
+void AXOControlWindow::setPID_clicked()
+{
+    parameterPanel->set(Group::Pid);
+}
+
+void AXOControlWindow::on_btnModbusConfigRefresh_clicked()
+{
+    parameterPanel->refresh(Group::ModbusConfig);
+}
+
+void AXOControlWindow::on_btnModbusConfigSet_clicked()
+{
+    parameterPanel->set(Group::ModbusConfig);
+}
+
+void AXOControlWindow::on_btnStrokeMappingRefresh_clicked()
+{
+    parameterPanel->refresh(Group::StrokeMapping);
+}
+
+void AXOControlWindow::on_btnStrokeMappingSet_clicked()
+{
+    parameterPanel->set(Group::StrokeMapping);
+}
+
+void AXOControlWindow::on_btnMotorParamRefresh_clicked()
+{
+    qCDebug(lcWindow) << "refresh";
+    parameterPanel->refresh(Group::MotorLimits);
+}
+
+void AXOControlWindow::on_btnMotorParamSet_clicked()
+{
+    qCDebug(lcWindow) << "set" << QStringLiteral("btnMotorParamSet");
+    parameterPanel->set(Group::MotorLimits);
+}
+
+void AXOControlWindow::on_btnZeroParamRefresh_clicked()
+{
+    qCDebug(lcWindow) << "refresh";
+    parameterPanel->refresh(Group::Homing);
+}
+
+void AXOControlWindow::on_btnZeroParamSet_clicked()
+{
+    parameterPanel->set(Group::Homing);
+}
+
+void AXOControlWindow::on_btnErrorPrecisionRefresh_clicked()
+{
+    parameterPanel->refresh(Group::ErrorPrecision);
+}
+
+void AXOControlWindow::on_btnErrorPrecisionSet_clicked()
+{
+    parameterPanel->set(Group::ErrorPrecision);
+}
+
+void AXOControlWindow::on_btnOffsetCompensationRefresh_clicked()
+{
+    parameterPanel->refresh(Group::OffsetCompensation);
+}
+
+void AXOControlWindow::on_btnOffsetCompensationSet_clicked()
+{
+    parameterPanel->set(Group::OffsetCompensation);
+}
+
+void AXOControlWindow::on_btnDIOParamRefresh_clicked()
+{
+    parameterPanel->refresh(Group::DigitalIoTiming);
+}
+
+void AXOControlWindow::on_btnDIOParamSet_clicked()
+{
+    parameterPanel->set(Group::DigitalIoTiming);
+}
+
+void AXOControlWindow::on_btnDeviceParamRefresh_clicked()
+{
+    parameterPanel->refresh(Group::DeviceParameters);
+}
+
+void AXOControlWindow::on_btnDeviceParamSet_clicked()
+{
+    parameterPanel->set(Group::DeviceParameters);
+}
+
+void AXOControlWindow::on_btnBuildInDemoRefresh_clicked()
+{
+    qCDebug(lcWindow) << "refresh";
+    parameterPanel->refresh(Group::BuiltInDemo);
+}
+
+void AXOControlWindow::on_btnBuildInDemoSet_clicked()
+{
+    parameterPanel->set(Group::BuiltInDemo);
+}
+
+void AXOControlWindow::on_btnOtherParamRefresh_clicked()
+{
+    parameterPanel->refresh(Group::OtherParameters);
+}
+
+void AXOControlWindow::on_btnOtherParamSet_clicked()
+{
+    parameterPanel->set(Group::OtherParameters);
 }
