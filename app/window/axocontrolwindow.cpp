@@ -1,10 +1,9 @@
 #include "axocontrolwindow.h"
 
 #include "appsettings.h"
-#include "axoframemodbusrtusettings.h"
-#include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "connectionpanel.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -13,7 +12,6 @@
 #include "statuspanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "ui_axoframemodbusrtusettings.h"
 #include "wheelguard.h"
 
 #include <QButtonGroup>
@@ -39,8 +37,6 @@ const QString programVersion = QStringLiteral("1.4.6.0");
 AXOControlWindow::AXOControlWindow(QWidget *parent)
     : FramelessWindow(parent)
     , ui(new Ui::AXOControlWindow)
-    , rtuSettingsFrame(new AXOFrameModbusRTUSettings)
-    , tcpSettingsFrame(new AXOFrameModbusTCPSettings)
 {
     initFormResources();
     tickTimer.setInterval(tickIntervalMs);
@@ -114,9 +110,7 @@ void AXOControlWindow::initialise()
     ui->lEditProductModel->clear();
     ui->lEditProductID->clear();
 
-    ui->sWidgetConnectSettings->addWidget(rtuSettingsFrame);
-    ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
-    fillConnectCombos();
+    connectionPanel = new ConnectionPanel(ui, this, statusBar(), commThread);
 
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
@@ -144,20 +138,6 @@ void AXOControlWindow::initialise()
     setUpStyle();
     setMinimumSize(960, 720);
     restoreRemembered();
-}
-
-void AXOControlWindow::fillConnectCombos()
-{
-    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus RTU"), 0);
-    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus TCP"), 1);
-    ui->cBoxConnectMode->addItem(QStringLiteral("Pass Through TCP"), 2);
-    ui->cBoxConnectMode->addItem(QStringLiteral("CAN"), 3);
-
-    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
-    parity->addItem(tr("None"), QStringLiteral("None"));
-    parity->addItem(tr("Odd"), QStringLiteral("Odd"));
-    parity->addItem(tr("Even"), QStringLiteral("Even"));
-    parity->setCurrentIndex(0);
 }
 
 void AXOControlWindow::fillLanguageCombo()
@@ -237,7 +217,7 @@ void AXOControlWindow::wireExplicitConnections()
             &AXOControlWindow::readInterfaceResultSlot);
     connect(commThread, &CommunicationThread::communicationErrorSiganl, this, [this](ErrorType type) {
         if (type == ERROR_CONNECT)
-            connectFailed();
+            connectionPanel->connectFailed();
     });
 
     for (QAbstractButton *button : { ui->btnPIDRefresh, ui->btnLPFRefresh, ui->btnUiRefresh })

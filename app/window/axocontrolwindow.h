@@ -14,11 +14,10 @@ namespace Ui {
 class AXOControlWindow;
 }
 
-class AXOFrameModbusRTUSettings;
-class AXOFrameModbusTCPSettings;
 class AXORegionData;
 class AXOValueDialog;
 class CommunicationThread;
+class ConnectionPanel;
 class IdentityPanel;
 class MotionPanel;
 class MultiPositionPanel;
@@ -129,7 +128,6 @@ private:
     void wireExplicitConnections();
     void wireValueFields();
     void setUpStatusBar();
-    void fillConnectCombos();
     void fillLanguageCombo();
 
     // Tick handlers (windowticks.cpp)
@@ -141,14 +139,8 @@ private:
     // Language and style (windowlanguage.cpp)
     void setUpStyle();
     void retranslateStateTexts();
-    void retranslateItemTexts();
 
-    // Connection panel (windowconnection.cpp)
-    bool prepareModbusRTU();
-    bool prepareModbusTCP();
-    bool preparePassThroughTCP();
-    bool checkUnits(int deviceId, int deviceNum, bool serialLine);
-    void connectFailed();
+    // What a connection made or lost changes across the pages (windowconnection.cpp)
     void resetPanel();
 
     // Requests the drive refused (windowrefusal.cpp)
@@ -181,8 +173,7 @@ private:
     void writeConfigFile(const QJsonObject &document);
 
     Ui::AXOControlWindow *ui;
-    AXOFrameModbusRTUSettings *rtuSettingsFrame;
-    AXOFrameModbusTCPSettings *tcpSettingsFrame;
+    ConnectionPanel *connectionPanel = nullptr;
     StatusPanel *statusPanel = nullptr;
     MotionPanel *motionPanel = nullptr;
     ParameterPanel *parameterPanel = nullptr;
@@ -196,12 +187,6 @@ private:
     int adminUnlocked = 0;
     CommunicationThread *commThread = nullptr;
     QString lastConfigDir;
-
-    // What the connection panel tells the operator when a connection fails.
-    QString connectTarget;
-    unsigned connectMode = 0;
-    bool disconnectRequested = false;
-    bool replySinceConnect = false;
 
     RefusalNotice *refusalNotice = nullptr;
 

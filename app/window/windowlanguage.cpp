@@ -2,9 +2,8 @@
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
-#include "axoframemodbusrtusettings.h"
-#include "axoframemodbustcpsettings.h"
 #include "communicationthread.h"
+#include "connectionpanel.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -13,7 +12,6 @@
 #include "stylesheet.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "ui_axoframemodbusrtusettings.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -30,32 +28,20 @@ void AXOControlWindow::on_btnLanguageSet_clicked()
     AppSettings::instance()->setLanguage(index);
 
     ui->retranslateUi(this);
-    rtuSettingsFrame->retranslate();
-    tcpSettingsFrame->retranslate();
+    connectionPanel->retranslate();
     ui->tabWidgetMain->tabBar()->updateSize();
 
     retranslateStateTexts();
     statusPanel->retranslate();
-    retranslateItemTexts();
     multiPositionPanel->retranslate();
     parameterPanel->retranslate();
 }
 
 void AXOControlWindow::retranslateStateTexts()
 {
-    const bool connected = commThread->communicationStatus();
-    ui->btnConnect->setText(connected ? tr("Disconnect") : tr("Connect"));
     motionPanel->retranslate();
     identityPanel->retranslate();
     twinPanel->retranslate();
     if (auto *version = statusBar()->findChild<QLabel *>(QStringLiteral("labelVersion")))
         version->setText(tr("Version: %1 ").arg(versionText()));
-}
-
-void AXOControlWindow::retranslateItemTexts()
-{
-    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
-    const QStringList parities = { tr("None"), tr("Odd"), tr("Even") };
-    for (int i = 0; i < parities.size() && i < parity->count(); ++i)
-        parity->setItemText(i, parities.at(i));
 }

@@ -2,6 +2,7 @@
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "connectionpanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
@@ -105,10 +106,10 @@ void AXOControlWindow::restoreRemembered()
 
     // Listed first, so a remembered port that is still there stays chosen
     // when the tick timer refreshes the list.
-    rtuSettingsFrame->refreshPortList();
+    connectionPanel->rtuFrame()->refreshPortList();
     const QVariantMap fields = settings->connectionFields();
-    for (const RememberedField &field :
-         rememberedConnectionFields(ui, rtuSettingsFrame->form(), tcpSettingsFrame->form())) {
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form())) {
         if (fields.contains(field.key))
             setFieldValue(field.widget, fields.value(field.key));
     }
@@ -119,8 +120,8 @@ void AXOControlWindow::rememberOnClose()
     AppSettings *settings = AppSettings::instance();
     settings->setWindowGeometry(saveGeometry());
     QVariantMap fields;
-    for (const RememberedField &field :
-         rememberedConnectionFields(ui, rtuSettingsFrame->form(), tcpSettingsFrame->form()))
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form()))
         fields.insert(field.key, fieldValue(field.widget));
     settings->setConnectionFields(fields);
 }

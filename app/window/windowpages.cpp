@@ -1,5 +1,6 @@
 #include "applogging.h"
 #include "axocontrolwindow.h"
+#include "connectionpanel.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -13,6 +14,16 @@ using Parameters::Group;
 
 // The slots of the form's buttons that belong to a page: each hands over to
 // the page's panel.
+
+void AXOControlWindow::on_btnConnect_clicked()
+{
+    connectionPanel->connectOrDisconnect();
+}
+
+void AXOControlWindow::on_cBoxConnectMode_currentIndexChanged(int index)
+{
+    connectionPanel->showModePage(index);
+}
 
 void AXOControlWindow::on_btnChartClear_clicked()
 {

@@ -1,6 +1,6 @@
 #include "axocontrolwindow.h"
-#include "axoframemodbusrtusettings.h"
 #include "communicationthread.h"
+#include "connectionpanel.h"
 #include "identitypanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
@@ -27,8 +27,8 @@ void AXOControlWindow::tickPortRefresh()
         return;
     ++portRefreshTicks;
     const int n = portRefreshPeriodMs / tickIntervalMs;
-    if (portRefreshTicks == n && ui->sWidgetConnectSettings->currentWidget() == rtuSettingsFrame)
-        rtuSettingsFrame->refreshPortList();
+    if (portRefreshTicks == n)
+        connectionPanel->refreshPortList();
     if (portRefreshTicks > n)
         portRefreshTicks = 0;
 }
