@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "configpanel.h"
 #include "connectionpanel.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
@@ -97,6 +98,7 @@ void AXOControlWindow::initialise()
     }
 
     parameterPanel = new ParameterPanel(this, statusBar(), commThread);
+    configPanel = new ConfigPanel(this, statusBar());
 
     ui->tabWidgetMain->setCurrentIndex(0);
     ui->tabWidgetControl->setCurrentIndex(0);

@@ -17,13 +17,13 @@ class AXOControlWindow;
 class AXORegionData;
 class AXOValueDialog;
 class CommunicationThread;
+class ConfigPanel;
 class ConnectionPanel;
 class IdentityPanel;
 class MotionPanel;
 class MultiPositionPanel;
 class ParameterPanel;
 class QCloseEvent;
-class QJsonObject;
 class RefusalNotice;
 class StatusPanel;
 class TwinPanel;
@@ -168,12 +168,9 @@ private:
     void restoreRemembered();
     void rememberOnClose();
 
-    // Configuration export (windowconfig.cpp)
-    void buildConfigExport(const QList<int> &regions);
-    void writeConfigFile(const QJsonObject &document);
-
     Ui::AXOControlWindow *ui;
     ConnectionPanel *connectionPanel = nullptr;
+    ConfigPanel *configPanel = nullptr;
     StatusPanel *statusPanel = nullptr;
     MotionPanel *motionPanel = nullptr;
     ParameterPanel *parameterPanel = nullptr;
@@ -186,7 +183,6 @@ private:
     int tickIntervalMs = 50;
     int adminUnlocked = 0;
     CommunicationThread *commThread = nullptr;
-    QString lastConfigDir;
 
     RefusalNotice *refusalNotice = nullptr;
 

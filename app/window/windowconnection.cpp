@@ -2,6 +2,7 @@
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "configpanel.h"
 #include "connectionpanel.h"
 #include "controlpanellogic.h"
 #include "customled.h"
@@ -15,7 +16,15 @@
 #include "ui_axocontrolwindow.h"
 #include "unityinfo.h"
 
+#include <iterator>
 #include <optional>
+
+namespace {
+template<typename Record> QVector<quint16> wordsOf(const Record &record)
+{
+    return QVector<quint16>(std::begin(record.words), std::end(record.words));
+}
+} // namespace
 
 // What a connection made or lost changes across the pages, and the read
 // dispatch that hands every result to the pages that show it.
@@ -108,9 +117,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         words = ParameterPanel::parameterWords(region, data);
     }
     parameterPanel->showParameters(region, words);
+    if (!words.isEmpty())
+        configPanel->keepWords(region, words);
     switch (region) {
     case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);
+        configPanel->keepWords(region, wordsOf(motion));
         motionPanel->showMotion(motion);
         multiPositionPanel->showMotion(motion);
         break;
@@ -128,9 +140,12 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         multiPositionPanel->applyStrokeMapping(commands);
         break;
     }
-    case RegisterMap::Region::Identity:
-        identityPanel->showIdentity(protocol->copyRecord<AXORegionData08>(data));
+    case RegisterMap::Region::Identity: {
+        const auto identity = protocol->copyRecord<AXORegionData08>(data);
+        configPanel->keepWords(region, wordsOf(identity));
+        identityPanel->showIdentity(identity);
         break;
+    }
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
         statusPanel->showStatus(status);

@@ -1,5 +1,6 @@
 #include "applogging.h"
 #include "axocontrolwindow.h"
+#include "configpanel.h"
 #include "connectionpanel.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
@@ -249,4 +250,11 @@ void AXOControlWindow::on_btnOtherParamRefresh_clicked()
 void AXOControlWindow::on_btnOtherParamSet_clicked()
 {
     parameterPanel->set(Group::OtherParameters);
+}
+
+void AXOControlWindow::on_btnConfigImport_clicked() { }
+
+void AXOControlWindow::on_btnConfigExport_clicked()
+{
+    configPanel->exportConfig();
 }
