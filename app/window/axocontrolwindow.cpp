@@ -11,6 +11,7 @@
 #include "parameterpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
+#include "systempanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "wheelguard.h"
@@ -91,11 +92,7 @@ void AXOControlWindow::initialise()
     }
     ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
 
-    // The digital I/O fields stay locked until the administrator password is given.
-    for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
-        for (CustomDoubleClickLineEdit *edit : group->findChildren<CustomDoubleClickLineEdit *>())
-            edit->setClickable(false);
-    }
+    systemPanel = new SystemPanel(ui, this, statusBar(), commThread);
 
     parameterPanel = new ParameterPanel(this, statusBar(), commThread);
     configPanel = new ConfigPanel(this, statusBar());

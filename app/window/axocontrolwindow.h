@@ -26,6 +26,7 @@ class ParameterPanel;
 class QCloseEvent;
 class RefusalNotice;
 class StatusPanel;
+class SystemPanel;
 class TwinPanel;
 struct RequestRefusal;
 
@@ -151,19 +152,6 @@ private:
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
     QString valueDialogTitle(int address) const;
 
-    // Administrator lock and system commands (windowsystem.cpp)
-    void unlockDigitalIo();
-    // Runs a password box: Yes for the administrator password, Abort for
-    // another entry. withReference hands the box the settings' password record.
-    int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
-    void showPasswordError();
-    // Reads every region again once settleMs have passed, telling the
-    // operator first the waiting text and, once the last block is back, done.
-    // The reads a connect queues: every region the pages show.
-    void queueConnectReads();
-    void rereadDriveAfter(int settleMs, const QString &waiting, const QString &done);
-    void rereadArrived(int region);
-
     // Geometry and connection fields kept across runs (windowmemory.cpp)
     void restoreRemembered();
     void rememberOnClose();
@@ -172,6 +160,7 @@ private:
     ConnectionPanel *connectionPanel = nullptr;
     ConfigPanel *configPanel = nullptr;
     StatusPanel *statusPanel = nullptr;
+    SystemPanel *systemPanel = nullptr;
     MotionPanel *motionPanel = nullptr;
     ParameterPanel *parameterPanel = nullptr;
     MultiPositionPanel *multiPositionPanel = nullptr;
@@ -181,7 +170,6 @@ private:
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;
     int tickIntervalMs = 50;
-    int adminUnlocked = 0;
     CommunicationThread *commThread = nullptr;
 
     RefusalNotice *refusalNotice = nullptr;
@@ -192,9 +180,4 @@ private:
     int chartReadTicks = 0;
     // A periodic status read is queued and its result or failure has not come back.
     bool statusReadOutstanding = false;
-    // A restart, restore or calibration was sent and the drive is given time
-    // before it is read again; the status reads wait meanwhile.
-    bool driveSettling = false;
-    int restartSettleMs = 1000;
-    QString rereadDoneMessage;
 };

@@ -12,6 +12,7 @@
 #include "parameterpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
+#include "systempanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "unityinfo.h"
@@ -40,13 +41,7 @@ void AXOControlWindow::on_connect()
            static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
            static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
         button->setEnabled(true);
-    queueConnectReads();
-}
-
-void AXOControlWindow::queueConnectReads()
-{
-    for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
-        commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+    systemPanel->queueConnectReads();
 }
 
 void AXOControlWindow::on_disconnect()
@@ -66,7 +61,7 @@ void AXOControlWindow::resetPanel()
 {
     // A failed read ends the connection: nothing queued comes back any more.
     statusReadOutstanding = false;
-    rereadDoneMessage.clear();
+    systemPanel->forgetReread();
     for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
                              static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
                              static_cast<QWidget *>(ui->btnReturnZero) })
@@ -107,7 +102,7 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     if (!data || !protocol)
         return;
     connectionPanel->replyArrived();
-    rereadArrived(region);
+    systemPanel->rereadArrived(region);
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
     std::optional<qint32> twinPosition;

@@ -7,6 +7,7 @@
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
 #include "statuspanel.h"
+#include "systempanel.h"
 #include "twinpanel.h"
 
 #include <QDebug>
@@ -257,4 +258,28 @@ void AXOControlWindow::on_btnConfigImport_clicked() { }
 void AXOControlWindow::on_btnConfigExport_clicked()
 {
     configPanel->exportConfig();
+}
+
+void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }
+
+void AXOControlWindow::tabWidgetSettings_currentChanged(int) { }
+
+void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
+{
+    systemPanel->settingsTabDoubleClicked(index);
+}
+
+void AXOControlWindow::on_btnRestart_clicked()
+{
+    systemPanel->restart();
+}
+
+void AXOControlWindow::on_btnCalibrate_clicked()
+{
+    systemPanel->calibrate();
+}
+
+void AXOControlWindow::on_btnRestore_clicked()
+{
+    systemPanel->restore();
 }

@@ -4,6 +4,7 @@
 #include "identitypanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
+#include "systempanel.h"
 #include "ui_axocontrolwindow.h"
 
 // Each handler runs on every (period / tick) + 1-th tick; the counters are
@@ -51,8 +52,8 @@ void AXOControlWindow::tickStatusRead()
 {
     ++chartReadTicks;
     const int n = statusPanel->readCycleMs() / tickIntervalMs;
-    if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding && !driveSettling
-        && commThread->communicationStatus()) {
+    if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding
+        && !systemPanel->isDriveSettling() && commThread->communicationStatus()) {
         statusReadOutstanding = true;
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
                                            RegisterMap::StatusRead.count);
