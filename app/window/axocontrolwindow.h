@@ -1,14 +1,9 @@
 #pragma once
 
 #include "framelesswindow.h"
-#include "parametertable.h"
 
-#include <QMap>
 #include <QString>
 #include <QTimer>
-#include <QVector>
-
-#include <memory>
 
 namespace Ui {
 class AXOControlWindow;
@@ -34,9 +29,11 @@ namespace UnityInfo {
 class NIMBData;
 }
 
-// The program's only main window: it owns the form, the connection settings
-// frames and the tick timer that drives the background reads. The slots are
-// implemented in separate files by concern.
+// The program's only main window: it owns the form, one panel per page and
+// the tick timer that drives the background reads. It wires the form to the
+// panels, hands every read result to the panels that show it, and keeps what
+// a connection made or lost changes across the pages; each page's slot hands
+// over to its panel (windowpages.cpp).
 class AXOControlWindow : public FramelessWindow
 {
     Q_OBJECT
