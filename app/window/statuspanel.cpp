@@ -42,7 +42,7 @@ StatusPanel::StatusPanel(Ui::AXOControlWindow *ui, QObject *parent)
     ui->widgetChartCurrent->setChart(currentChart);
 
     // Reading runs from the start; the cycle changes only when it is started again.
-    ui->sBoxReadCycle->setValue(cycleMs);
+    ui->sBoxReadCycle->setValue(chartReadCycleMs);
     ui->sBoxReadCycle->setSingleStep(50);
     ui->sBoxReadCycle->setEnabled(false);
 }
@@ -55,12 +55,12 @@ void StatusPanel::retranslate()
     speedChart->setAxisY2Title(tr("Speed(%)"));
     currentChart->setAxisYTitle(tr("Current(mA)"));
     currentChart->setAxisY2Title(tr("Force(%)"));
-    ui->btnChartRead->setText(reading ? tr("Stop") : tr("Start"));
+    ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
 }
 
 void StatusPanel::showStatus(const AXORegionData06 &status)
 {
-    if (!reading)
+    if (!chartReadEnabled)
         return;
     showLamps(status);
     feedCharts(status);
@@ -160,15 +160,15 @@ void StatusPanel::toggleReading()
 {
     // The flag and the button text always agree (the language switch sets the
     // text from the flag), so the flag stands for "the text reads Stop".
-    if (!reading) {
-        reading = true;
+    if (!chartReadEnabled) {
+        chartReadEnabled = true;
         ui->btnChartRead->setText(tr("Stop"));
-        cycleMs = ui->sBoxReadCycle->value();
+        chartReadCycleMs = ui->sBoxReadCycle->value();
         ui->sBoxReadCycle->setEnabled(false);
     } else {
-        reading = false;
+        chartReadEnabled = false;
         ui->btnChartRead->setText(tr("Start"));
         ui->sBoxReadCycle->setEnabled(true);
     }
-    showMonitoringPaused(!reading);
+    showMonitoringPaused(!chartReadEnabled);
 }

@@ -31,8 +31,8 @@ public:
     void clearCharts();
     // Pauses or resumes the periodic status read; the cycle changes only on resume.
     void toggleReading();
-    bool isReading() const { return reading; }
-    int readCycleMs() const { return cycleMs; }
+    bool isReading() const { return chartReadEnabled; }
+    int readCycleMs() const { return chartReadCycleMs; }
 
     void retranslate();
 
@@ -46,7 +46,7 @@ private:
     AXOChart *positionChart;
     AXOChart *speedChart;
     AXOChart *currentChart;
-    bool reading = true;
-    int cycleMs = 50;
+    bool chartReadEnabled = true;
+    int chartReadCycleMs = 50;
     AXORegionData03 motorLimits;
 };
