@@ -2,7 +2,6 @@
 
 #include "applogging.h"
 #include "axopointteachdialog.h"
-#include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "axotabledelegates.h"
 #include "axotablemodel.h"
@@ -183,6 +182,7 @@ void AXOTableView::refreshPoints(const AXORegionData01 &motion)
     // One repaint of the cells instead of one per cell. Only the cell area
     // is held: switching the whole view back on would repaint its headers
     // and all 32 row buttons as well, for nothing.
+    lastMotion = motion;
     viewport()->setUpdatesEnabled(false);
     for (int row = 0; row < RegisterMap::PointCount; ++row) {
         const PointTable::Point point = PointTable::pointOf(motion, row);
@@ -214,6 +214,13 @@ void AXOTableView::setPositionLimits(float minimum, float maximum)
 {
     positionDelegate->setMinimum(minimum);
     positionDelegate->setMaximum(maximum);
+}
+
+void AXOTableView::setStrokeMapping(const AXORegionData04 &commands)
+{
+    lastCommands = commands;
+    setPositionLimits(static_cast<float>(commands.strokeMappingMin / 100.0),
+                      static_cast<float>(commands.strokeMappingMax / 100.0));
 }
 
 void AXOTableView::onDataCommitted(QWidget *editor)
@@ -255,24 +262,9 @@ void AXOTableView::onTableBtnClicked()
 void AXOTableView::teachPoint(int row)
 {
     qCDebug(lcWindow) << "TEACH";
-    PointTeachData data;
-    if (AXOProtocol *protocol = CommunicationThread::getCommunicationThreadHandler()->getProtocol()) {
-        AXORegionData01 motion;
-        AXORegionData04 commands;
-        {
-            auto lock = protocol->lockRegion(RegisterMap::Region::Motion);
-            motion = *protocol->regionData01;
-        }
-        {
-            auto lock = protocol->lockRegion(RegisterMap::Region::Commands);
-            commands = *protocol->regionData04;
-        }
-        data = PointTable::teachDataOf(motion, commands);
-    }
-
     AXOPointTeachDialog dialog(this);
     dialog.setWindowTitle(tr("Point Teach"));
-    dialog.setTeachData(data);
+    dialog.setTeachData(PointTable::teachDataOf(lastMotion, lastCommands));
     if (dialog.exec() != QMessageBox::Yes)
         return;
     const QList<int> values = dialog.teachValues();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "axoregiondata.h"
 #include "customtableview.h"
 
-class AXORegionData01;
 class AXOTableModel;
 class CustomFloatSpinDelegate;
 
@@ -48,12 +48,15 @@ public:
     // Sets the header and button texts again after a language change.
     void retranslateTable();
 
-    // All 16 rows from the record's words, whatever part of the region was read.
+    // All 16 rows from the record's words, whatever part of the region was
+    // read; the teach dialog starts from the last motion command shown.
     void refreshPoints(const AXORegionData01 &motion);
     // The numbers back to 0 after a disconnection; comments stay.
     void clearPoints();
     // The stroke range in mm, for the next position editor that opens.
     void setPositionLimits(float minimum, float maximum);
+    // The stroke mapping the position editors and the teach dialog keep to.
+    void setStrokeMapping(const AXORegionData04 &commands);
 
 signals:
     void retranslateButtonText();
@@ -86,4 +89,7 @@ private:
     AXOTableModel *m_model = nullptr;
     CustomTableView *frozenView = nullptr;
     CustomFloatSpinDelegate *positionDelegate = nullptr;
+
+    AXORegionData01 lastMotion;
+    AXORegionData04 lastCommands;
 };

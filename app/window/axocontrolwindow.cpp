@@ -1,15 +1,19 @@
 #include "axocontrolwindow.h"
 
 #include "appsettings.h"
-#include "axodemothread.h"
-#include "axoframemodbusrtusettings.h"
-#include "axoframemodbustcpsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
-#include "parameterpages.h"
+#include "configpanel.h"
+#include "connectionpanel.h"
+#include "identitypanel.h"
+#include "motionpanel.h"
+#include "multipositionpanel.h"
+#include "parameterpanel.h"
 #include "registermap.h"
+#include "statuspanel.h"
+#include "systempanel.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "ui_axoframemodbusrtusettings.h"
 #include "wheelguard.h"
 
 #include <QButtonGroup>
@@ -35,30 +39,19 @@ const QString programVersion = QStringLiteral("1.4.6.0");
 AXOControlWindow::AXOControlWindow(QWidget *parent)
     : FramelessWindow(parent)
     , ui(new Ui::AXOControlWindow)
-    , rtuSettingsFrame(new AXOFrameModbusRTUSettings)
-    , tcpSettingsFrame(new AXOFrameModbusTCPSettings)
-    , positionChart(nullptr)
-    , speedChart(nullptr)
-    , currentChart(nullptr)
 {
     initFormResources();
     tickTimer.setInterval(tickIntervalMs);
-    fillModeNames();
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
-    parameterPages = std::make_unique<ParameterPages>(this);
     initialise();
     wire();
 }
 
 AXOControlWindow::~AXOControlWindow()
 {
-    // Stopped and waited for at close; a window never shown stops it here.
-    if (demoThread) {
-        demoThread->requestStop();
-        demoThread->wait();
-        delete demoThread;
-    }
+    // The demo stops before the widgets it shows go.
+    delete identityPanel;
     delete ui;
 }
 
@@ -67,35 +60,14 @@ QString AXOControlWindow::versionText()
     return programVersion;
 }
 
-void AXOControlWindow::fillModeNames()
-{
-    const auto names = [](Parameters::CodeList list) {
-        QMap<int, QString> map;
-        for (const Parameters::Code &code : Parameters::codes(list))
-            map.insert(code.code, ParameterPages::codeText(code));
-        return map;
-    };
-    updateModeNames = names(Parameters::CodeList::UpdateMode);
-    runModeNames = names(Parameters::CodeList::RunMode);
-    movementModeNames = names(Parameters::CodeList::MovementMode);
-    resumeModeNames = names(Parameters::CodeList::ResumeMode);
-}
-
 void AXOControlWindow::initialise()
 {
     commThread = CommunicationThread::getCommunicationThreadHandler();
-
-    ui->sBoxDemoForwardWait->setSingleStep(10);
-    ui->sBoxDemoBackWait->setSingleStep(10);
-
-    setUpCharts();
-    setUpDemo();
-    ui->labelMonitorPaused->hide();
-
-    for (QWidget *slider :
-         { ui->hSliderPosition, ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
-        slider->setCursor(Qt::PointingHandCursor);
-    }
+    statusPanel = new StatusPanel(ui, this);
+    motionPanel = new MotionPanel(ui, commThread, this);
+    multiPositionPanel = new MultiPositionPanel(ui, commThread, this);
+    twinPanel = new TwinPanel(ui, this, AppSettings::instance()->runtimeMode() == 1);
+    identityPanel = new IdentityPanel(ui, this, commThread, motionPanel, twinPanel);
 
     for (CustomStatusBox *box :
          { ui->statusBoxConnect, ui->statusBoxEnable, ui->statusBoxForceReached, ui->statusBoxPositionReached,
@@ -120,13 +92,10 @@ void AXOControlWindow::initialise()
     }
     ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
 
-    // The digital I/O fields stay locked until the administrator password is given.
-    for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
-        for (CustomDoubleClickLineEdit *edit : group->findChildren<CustomDoubleClickLineEdit *>())
-            edit->setClickable(false);
-    }
+    systemPanel = new SystemPanel(ui, this, statusBar(), commThread);
 
-    fillConfigCombos();
+    parameterPanel = new ParameterPanel(this, statusBar(), commThread);
+    configPanel = new ConfigPanel(this, statusBar());
 
     ui->tabWidgetMain->setCurrentIndex(0);
     ui->tabWidgetControl->setCurrentIndex(0);
@@ -140,22 +109,11 @@ void AXOControlWindow::initialise()
     ui->lEditProductModel->clear();
     ui->lEditProductID->clear();
 
-    ui->sWidgetConnectSettings->addWidget(rtuSettingsFrame);
-    ui->sWidgetConnectSettings->addWidget(tcpSettingsFrame);
-    fillConnectCombos();
-
-    ui->pointTableView->initTable();
-    ui->pointTableView->initRows();
+    connectionPanel = new ConnectionPanel(ui, this, statusBar(), commThread);
 
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
                                                                                  : Qt::Unchecked);
-
-    twinMode = AppSettings::instance()->runtimeMode() == 1;
-    if (twinMode)
-        setUpTwin();
-    else
-        ui->sideStackedWidget->hide();
 
     // The two answers of "Built-in Demo" exclude each other.
     auto *autoRun = new QButtonGroup(this);
@@ -181,25 +139,6 @@ void AXOControlWindow::initialise()
     restoreRemembered();
 }
 
-void AXOControlWindow::fillConfigCombos()
-{
-    parameterPages->setUp();
-}
-
-void AXOControlWindow::fillConnectCombos()
-{
-    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus RTU"), 0);
-    ui->cBoxConnectMode->addItem(QStringLiteral("Modbus TCP"), 1);
-    ui->cBoxConnectMode->addItem(QStringLiteral("Pass Through TCP"), 2);
-    ui->cBoxConnectMode->addItem(QStringLiteral("CAN"), 3);
-
-    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
-    parity->addItem(tr("None"), QStringLiteral("None"));
-    parity->addItem(tr("Odd"), QStringLiteral("Odd"));
-    parity->addItem(tr("Even"), QStringLiteral("Even"));
-    parity->setCurrentIndex(0);
-}
-
 void AXOControlWindow::fillLanguageCombo()
 {
     ui->cBoxLanguage->addItem(QStringLiteral("中文"), 0);
@@ -220,17 +159,6 @@ void AXOControlWindow::wire()
     wireRefusals();
     wireValueFields();
 
-    ui->dSBoxPosition->setRange(0.0, 20.0);
-    ui->dSBoxPosition->setValue(0.0);
-    ui->hSliderPosition->setRange(0, 2000);
-    for (QSpinBox *box : { ui->sBoxSpeed, ui->sBoxForce, ui->sBoxAcc, ui->sBoxDec }) {
-        box->setRange(1, 100);
-        box->setValue(100);
-    }
-    for (QSlider *slider : { ui->hSliderSpeed, ui->hSliderForce, ui->hSliderAcc, ui->hSliderDec }) {
-        slider->setRange(1, 100);
-        slider->setValue(100);
-    }
     ui->radioBtnAutoRunDisable->setChecked(true);
 
     startTickTimer();
@@ -288,31 +216,8 @@ void AXOControlWindow::wireExplicitConnections()
             &AXOControlWindow::readInterfaceResultSlot);
     connect(commThread, &CommunicationThread::communicationErrorSiganl, this, [this](ErrorType type) {
         if (type == ERROR_CONNECT)
-            connectFailed();
+            connectionPanel->connectFailed();
     });
-
-    // Position: the slider counts hundredths of a millimetre. A slider only
-    // echoes a value its box does not hold already: setting the box rewrites
-    // its text, and in the middle of typing "12.35" that turns "12" into
-    // "12.00" and the next keystrokes land after the decimals.
-    connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this](double value) { ui->hSliderPosition->setValue(qRound(value * 100)); });
-    connect(ui->hSliderPosition, &QSlider::valueChanged, this, [this](int value) {
-        if (qRound(ui->dSBoxPosition->value() * 100) != value)
-            ui->dSBoxPosition->setValue(value / 100.0);
-    });
-    const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
-                                                        { ui->sBoxForce, ui->hSliderForce },
-                                                        { ui->sBoxAcc, ui->hSliderAcc },
-                                                        { ui->sBoxDec, ui->hSliderDec } };
-    for (const auto &pair : pairs) {
-        QSpinBox *box = pair.first;
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), pair.second, &QSlider::setValue);
-        connect(pair.second, &QSlider::valueChanged, box, [box](int value) {
-            if (box->value() != value)
-                box->setValue(value);
-        });
-    }
 
     for (QAbstractButton *button : { ui->btnPIDRefresh, ui->btnLPFRefresh, ui->btnUiRefresh })
         connect(button, &QAbstractButton::clicked, this, &AXOControlWindow::refreshPID_clicked);
@@ -377,11 +282,11 @@ bool AXOControlWindow::eventFilter(QObject *watched, QEvent *event)
 void AXOControlWindow::closeEvent(QCloseEvent *event)
 {
     rememberOnClose();
-    endTwin();
+    twinPanel->endTwin();
     if (commThread && commThread->isRunning()) {
         commThread->stopThread();
         commThread->wait();
     }
-    endDemo();
+    identityPanel->endDemo();
     event->accept();
 }

@@ -1,46 +1,39 @@
 #pragma once
 
 #include "framelesswindow.h"
-#include "parametertable.h"
 
-#include <QMap>
 #include <QString>
 #include <QTimer>
-#include <QVector>
-
-#include <memory>
 
 namespace Ui {
 class AXOControlWindow;
 }
 
-class AXOChart;
-class AXODemoThread;
-class AXOFrameModbusRTUSettings;
-class AXOFrameModbusTCPSettings;
 class AXORegionData;
-class AXORegionData01;
-class AXORegionData03;
-class AXORegionData04;
-class AXORegionData06;
-class AXORegionData08;
 class AXOValueDialog;
 class CommunicationThread;
-class ParameterPages;
+class ConfigPanel;
+class ConnectionPanel;
+class IdentityPanel;
+class MotionPanel;
+class MultiPositionPanel;
+class ParameterPanel;
 class QCloseEvent;
-class QJsonObject;
-class QUdpSocket;
 class RefusalNotice;
-class UnityWindow;
+class StatusPanel;
+class SystemPanel;
+class TwinPanel;
 struct RequestRefusal;
 
 namespace UnityInfo {
 class NIMBData;
 }
 
-// The program's only main window: it owns the form, the connection settings
-// frames and the tick timer that drives the background reads. The slots are
-// implemented in separate files by concern.
+// The program's only main window: it owns the form, one panel per page and
+// the tick timer that drives the background reads. It wires the form to the
+// panels, hands every read result to the panels that show it, and keeps what
+// a connection made or lost changes across the pages; each page's slot hands
+// over to its panel (windowpages.cpp).
 class AXOControlWindow : public FramelessWindow
 {
     Q_OBJECT
@@ -54,7 +47,7 @@ public:
     // The program version shown in the status bar.
     static QString versionText();
 
-    // Twin messages (windowtwin.cpp); nothing is sent outside twin mode.
+    // Twin messages; nothing is sent outside twin mode.
     // type is a UnityInfo::MessageType.
     void sendTwinData(int type, const UnityInfo::NIMBData *data);
     // The product model for the drive's model text: the first model of that
@@ -133,168 +126,55 @@ private:
     void wireExplicitConnections();
     void wireValueFields();
     void setUpStatusBar();
-    void fillModeNames();
-    void fillConfigCombos();
-    void fillConnectCombos();
     void fillLanguageCombo();
-    void setUpTwin();
 
     // Tick handlers (windowticks.cpp)
     void startTickTimer();
     void tickPortRefresh();
     void tickRunCount();
-    void runCountPhase();
     void tickStatusRead();
 
     // Language and style (windowlanguage.cpp)
     void setUpStyle();
     void retranslateStateTexts();
-    void retranslateItemTexts();
-    void retranslateValueFields();
-    void retranslateDigitalIoFields();
 
-    // Connection panel (windowconnection.cpp)
-    bool prepareModbusRTU();
-    bool prepareModbusTCP();
-    bool preparePassThroughTCP();
-    bool checkUnits(int deviceId, int deviceNum, bool serialLine);
-    void connectFailed();
+    // What a connection made or lost changes across the pages (windowconnection.cpp)
     void resetPanel();
 
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
     void requestRefused(const RequestRefusal &refusal);
 
-    // Status display and motion feedback (windowstatus.cpp, windowmotion.cpp)
-    void showStatus(const AXORegionData06 &status);
-    // While reading is stopped the lamps show no state and a note says why.
-    void showMonitoringPaused(bool paused);
-    void showMotion(const AXORegionData01 &motion);
-    void applyStrokeMapping(const AXORegionData04 &commands);
-    void queueMove(int position, int speed, int force, int acc, int dec);
-
-    // Parameter pages (windowparameters.cpp): a group's block read, and its
-    // block write followed by the read-back.
-    void refreshGroup(Parameters::Group group);
-    void setGroup(Parameters::Group group);
-    void writeGroup(Parameters::Group group, const QList<int> &words);
-    // A parameter region's words, copied while the caller holds its lock;
-    // empty for regions without parameter pages.
-    static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
-    void showParameters(int region, const QVector<unsigned short> &words);
-    void applyLiveMotorRanges(const AXORegionData03 &motor);
-    void applyLiveStrokeRange(const AXORegionData04 &commands);
-
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
     QString valueDialogTitle(int address) const;
 
-    // Administrator lock and system commands (windowsystem.cpp)
-    void unlockDigitalIo();
-    // Runs a password box: Yes for the administrator password, Abort for
-    // another entry. withReference hands the box the settings' password record.
-    int askAdminPassword(const QString &text, const QString &informativeText, bool withReference);
-    void showPasswordError();
-    // Reads every region again once settleMs have passed, telling the
-    // operator first the waiting text and, once the last block is back, done.
-    // The reads a connect queues: every region the pages show.
-    void queueConnectReads();
-    void rereadDriveAfter(int settleMs, const QString &waiting, const QString &done);
-    void rereadArrived(int region);
-
-    // Multi-position settings, page, run data and point table (windowmultipos.cpp)
-    void showMultiPosition(const AXORegionData01 &motion);
-    void applyPointLimits(const AXORegionData04 &commands);
-    void queueProgramCommand(int address);
-
-    // Live charts (windowcharts.cpp). feedCharts takes its own copy of the motor limits.
-    void setUpCharts();
-    void feedCharts(const AXORegionData06 &status);
-    // Axis ranges that follow the motor limits and the stroke mapping; a zero
-    // maximum leaves its axis as it is.
-    void applyChartMotorLimits(const AXORegionData03 &motor);
-    void applyChartStrokeRange(const AXORegionData04 &commands);
-
-    // Digital twin (windowtwin.cpp)
-    void endTwin();
-    // Gives the control area the width its pages need and the twin the rest.
-    void fitTwinPanel();
     // Geometry and connection fields kept across runs (windowmemory.cpp)
     void restoreRemembered();
     void rememberOnClose();
-    void sendTwinPosition(qint32 motorPosition);
-
-    // Product identity and run count (windowidentity.cpp)
-    void showIdentity(const AXORegionData08 &identity);
-    void showRunCount(qint64 count);
-    // Adds demoMoveCount to the product's stored count and clears it; keeps
-    // it when there is no product id or the database refused.
-    bool flushRunCount(const QString &productId);
-    QString productIdOfDrive() const;
-
-    // Demo (windowdemo.cpp)
-    void setUpDemo();
-    void setDemoControlsEnabled(bool enabled);
-    void demoStarted();
-    void demoFinished();
-    void demoForward();
-    void demoBack();
-    bool isDemoRunning() const;
-    // Asks the demo to stop and returns at once.
-    void stopDemo();
-    // Stops the demo, waits for it and flushes the strokes it counted.
-    void endDemo();
-
-    // Configuration export (windowconfig.cpp)
-    void buildConfigExport(const QList<int> &regions);
-    void writeConfigFile(const QJsonObject &document);
-
-    void retranslateCharts();
 
     Ui::AXOControlWindow *ui;
-    std::unique_ptr<ParameterPages> parameterPages;
-    AXOFrameModbusRTUSettings *rtuSettingsFrame;
-    AXOFrameModbusTCPSettings *tcpSettingsFrame;
-    AXOChart *positionChart;
-    AXOChart *speedChart;
-    AXOChart *currentChart;
+    ConnectionPanel *connectionPanel = nullptr;
+    ConfigPanel *configPanel = nullptr;
+    StatusPanel *statusPanel = nullptr;
+    SystemPanel *systemPanel = nullptr;
+    MotionPanel *motionPanel = nullptr;
+    ParameterPanel *parameterPanel = nullptr;
+    MultiPositionPanel *multiPositionPanel = nullptr;
+    TwinPanel *twinPanel = nullptr;
+    IdentityPanel *identityPanel = nullptr;
     QTimer tickTimer;
-    bool chartReadEnabled = true;
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;
-    int chartReadCycleMs = 50;
     int tickIntervalMs = 50;
-    int demoMoveCount = 0;
-    int adminUnlocked = 0;
     CommunicationThread *commThread = nullptr;
-    AXODemoThread *demoThread = nullptr;
-    UnityWindow *twinWindow = nullptr;
-    QUdpSocket *twinSocket = nullptr;
-    bool twinMode = false;
-    QString lastConfigDir;
-    QMap<int, QString> updateModeNames;
-    QMap<int, QString> runModeNames;
-    QMap<int, QString> movementModeNames;
-    QMap<int, QString> resumeModeNames;
-
-    // What the connection panel tells the operator when a connection fails.
-    QString connectTarget;
-    unsigned connectMode = 0;
-    bool disconnectRequested = false;
-    bool replySinceConnect = false;
 
     RefusalNotice *refusalNotice = nullptr;
 
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;
     int runCountTicks = 0;
-    bool runCountReadPhase = true;
     int chartReadTicks = 0;
     // A periodic status read is queued and its result or failure has not come back.
     bool statusReadOutstanding = false;
-    // A restart, restore or calibration was sent and the drive is given time
-    // before it is read again; the status reads wait meanwhile.
-    bool driveSettling = false;
-    int restartSettleMs = 1000;
-    QString rereadDoneMessage;
 };

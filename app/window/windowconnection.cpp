@@ -1,306 +1,67 @@
 #include "axocontrolwindow.h"
-#include "axoframemodbusrtusettings.h"
-#include "axoframemodbustcpsettings.h"
 #include "axoprotocol.h"
 #include "axoregiondata.h"
-#include "communicationinterface.h"
 #include "communicationthread.h"
+#include "configpanel.h"
+#include "connectionpanel.h"
 #include "controlpanellogic.h"
 #include "customled.h"
-#include "framelessmessagebox.h"
-#include "modbusrtu.h"
-#include "modbustcp.h"
-#include "passthroughtcpclient.h"
+#include "identitypanel.h"
+#include "motionpanel.h"
+#include "multipositionpanel.h"
+#include "parameterpanel.h"
 #include "registermap.h"
-#include "serialaccess.h"
-#include "serialdevice.h"
+#include "statuspanel.h"
+#include "systempanel.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "ui_axoframemodbusrtusettings.h"
-#include "ui_axoframemodbustcpsettings.h"
 #include "unityinfo.h"
 
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QSpinBox>
-#include <QStatusBar>
-
+#include <iterator>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcPanel, "clampdesk.window.connection", QtWarningMsg)
-
 namespace {
-
-enum ConnectMode
+template<typename Record> QVector<quint16> wordsOf(const Record &record)
 {
-    ModeRTU = 0,
-    ModeTCP = 1,
-    ModePassThrough = 2,
-};
-
-// The connection of the wanted kind, reusing the held one so that it keeps the
-// parameters of its last connection. Only called while the worker is stopped:
-// setCommunication deletes the object the worker would otherwise be using.
-template<typename Connection>
-Connection *connectionOfType(CommunicationInterface *helper, CommunicationType type)
-{
-    Wirehub *held = helper->getCommunication();
-    if (held && held->getCommunicationType() == type)
-        return static_cast<Connection *>(held);
-    auto *fresh = new Connection;
-    helper->setCommunication(fresh);
-    return fresh;
+    return QVector<quint16>(std::begin(record.words), std::end(record.words));
 }
-
-void setSettingsEnabled(QWidget *frame, bool enabled)
-{
-    for (QComboBox *box : frame->findChildren<QComboBox *>())
-        box->setEnabled(enabled);
-    for (QSpinBox *box : frame->findChildren<QSpinBox *>())
-        box->setEnabled(enabled);
-}
-
 } // namespace
 
-void AXOControlWindow::on_cBoxConnectMode_currentIndexChanged(int index)
-{
-    switch (ui->cBoxConnectMode->itemData(index, Qt::UserRole).toUInt()) {
-    case ModeRTU:
-        ui->sWidgetConnectSettings->setCurrentWidget(rtuSettingsFrame);
-        break;
-    case ModeTCP:
-    case ModePassThrough:
-        ui->sWidgetConnectSettings->setCurrentWidget(tcpSettingsFrame);
-        break;
-    default:
-        break;
-    }
-}
-
-void AXOControlWindow::on_btnConnect_clicked()
-{
-    // What the panel shows decides: only a press on "Disconnect" ends the
-    // connection. The worker may already be connected while the button still
-    // reads "Connect"; a second press on it then must not disconnect.
-    if (ui->statusBoxConnect->isChecked()) {
-        disconnectRequested = true;
-        commThread->stopThread();
-        return;
-    }
-    // Still connecting, connected but not shown yet, or a lost connection
-    // still winding down: the worker may be using the connection object,
-    // which preparing could replace.
-    if (commThread->isRunning()) {
-        statusBar()->showMessage(tr("Busy with the previous connection, please wait a moment."), 3000);
-        return;
-    }
-
-    bool ready = false;
-    // The mode combo stays editable while connecting; a failure reports the mode pressed.
-    connectMode = ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt();
-    switch (connectMode) {
-    case ModeRTU:
-        ready = prepareModbusRTU();
-        break;
-    case ModeTCP:
-        ready = prepareModbusTCP();
-        break;
-    case ModePassThrough:
-        ready = preparePassThroughTCP();
-        break;
-    default:
-        statusBar()->showMessage(tr(
-            "The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP."));
-        return;
-    }
-    if (!ready)
-        return;
-    disconnectRequested = false;
-    replySinceConnect = false;
-    statusBar()->showMessage(tr("Connecting to %1 ...").arg(connectTarget));
-    qCDebug(lcPanel) << "connecting to" << connectTarget;
-    commThread->start(QThread::InheritPriority);
-}
-
-bool AXOControlWindow::prepareModbusRTU()
-{
-    const QString port = rtuSettingsFrame->form()->cBoxRtuName->currentText().trimmed();
-    if (port.isEmpty()) {
-        FramelessMessageBox box(this);
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(tr("Warning"));
-        box.setText(tr("The device port cannot be empty"));
-        box.setInformativeText(tr("Please choice the device port!"));
-        box.exec();
-        return false;
-    }
-    const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
-    if (!checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), true))
-        return false;
-    auto *connection = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
-    RTUConnectParam *param = connection->getConnectParam();
-    param->portName = Platform::serialDevicePath(port);
-    param->baudRate = form->cBoxBaud->currentText().toInt(nullptr, 10);
-    const QString parity = form->cBoxParity->currentData(Qt::UserRole).toString();
-    param->parity = parity.isEmpty() ? QLatin1Char('N') : parity.at(0);
-    param->dataBits = form->cBoxDataBits->currentText().toInt();
-    param->stopBits = form->cBoxStopBits->currentText().toInt();
-    param->deviceId = form->sBoxDeviceID->value();
-    param->deviceNum = form->sBoxDeviceNum->value();
-    connectTarget = param->portName;
-    return true;
-}
-
-namespace {
-
-bool checkServerAddress(QWidget *parent, const QString &text)
-{
-    if (ControlPanelLogic::isServerAddress(text))
-        return true;
-    FramelessMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(AXOControlWindow::tr("Warning"));
-    box.setText(AXOControlWindow::tr("IP address error"));
-    box.setInformativeText(AXOControlWindow::tr("Please confirm IP address correctly!"));
-    box.exec();
-    return false;
-}
-
-// Modbus TCP and pass-through take the same fields from the TCP page.
-template<typename Param> QString fillTcpParam(const Ui::AXOFrameModbusTCPSettings *form, Param *param)
-{
-    param->ip = form->cBoxServerIP->currentText();
-    param->port = form->sBoxPort->value();
-    param->deviceId = form->sBoxDeviceID->value();
-    param->deviceNum = form->sBoxDeviceNum->value();
-    param->timeout = form->sBoxTimeout->value();
-    return QStringLiteral("%1:%2").arg(param->ip).arg(param->port);
-}
-
-} // namespace
-
-bool AXOControlWindow::prepareModbusTCP()
-{
-    const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
-    if (!checkServerAddress(this, form->cBoxServerIP->currentText())
-        || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
-        return false;
-    auto *connection = connectionOfType<ModbusTCP>(commThread->getCommunicationHelper(), TYPE_MODBUS_TCP);
-    connectTarget = fillTcpParam(form, connection->getConnectParam());
-    return true;
-}
-
-bool AXOControlWindow::preparePassThroughTCP()
-{
-    const Ui::AXOFrameModbusTCPSettings *form = tcpSettingsFrame->form();
-    if (!checkServerAddress(this, form->cBoxServerIP->currentText())
-        || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
-        return false;
-    auto *connection
-        = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(), TYPE_PASS_THROUGH_TCP);
-    connectTarget = fillTcpParam(form, connection->getConnectParam());
-    return true;
-}
-
-// Writes go to every unit from the Device ID on; a unit the connection
-// cannot address would fail the first write to it and drop the connection.
-bool AXOControlWindow::checkUnits(int deviceId, int deviceNum, bool serialLine)
-{
-    const int unit = ControlPanelLogic::firstUnaddressableUnit(deviceId, deviceNum, serialLine);
-    if (unit < 0)
-        return true;
-    FramelessMessageBox box(this);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(tr("Warning"));
-    box.setText(tr("Device ID %1 with Device Num %2 reaches unit %3, which this connection cannot address")
-                    .arg(deviceId)
-                    .arg(deviceNum)
-                    .arg(unit));
-    box.setInformativeText(
-        serialLine ? tr("A serial line addresses units 0 to 247. Lower the Device ID or the Device Num.")
-                   : tr("Modbus TCP and Pass Through TCP address units 0 to 247 and 255. Lower the "
-                        "Device ID or the Device Num."));
-    box.exec();
-    return false;
-}
-
-void AXOControlWindow::connectFailed()
-{
-    QString why;
-    if (connectMode == ModeRTU) {
-#ifdef Q_OS_WIN
-        const bool missing = false;
-#else
-        const bool missing = !QFileInfo::exists(connectTarget);
-#endif
-        const QString advice = missing ? QString() : Platform::serialAccessAdvice(connectTarget);
-        if (missing)
-            why = tr("Could not open %1: there is no such serial port.").arg(connectTarget);
-        else if (!advice.isEmpty())
-            why = advice;
-        else
-            why = tr("Could not open %1: the port is in use by another program or not accessible.")
-                      .arg(connectTarget);
-    } else {
-        why = tr("Could not connect to %1: the host is unreachable or nothing listens on that port.")
-                  .arg(connectTarget);
-    }
-    qCDebug(lcPanel).noquote() << "connect failed:" << connectTarget;
-    statusBar()->showMessage(why);
-}
+// What a connection made or lost changes across the pages, and the read
+// dispatch that hands every result to the pages that show it.
 
 void AXOControlWindow::on_connect()
 {
     // statusReadOutstanding stays as it is: the link is up before this slot
     // runs, and a tick in between may already have queued a status read.
-    statusBar()->showMessage(tr("Connected to %1.").arg(connectTarget), 5000);
-    ui->cBoxConnectMode->setEnabled(false);
-    setSettingsEnabled(rtuSettingsFrame, false);
-    setSettingsEnabled(tcpSettingsFrame, false);
+    connectionPanel->showConnected();
 
     for (QWidget *button :
          { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
            static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
            static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
         button->setEnabled(true);
-    ui->btnConnect->setText(tr("Disconnect"));
-    ui->statusBoxConnect->setChecked(true);
-    queueConnectReads();
-}
-
-void AXOControlWindow::queueConnectReads()
-{
-    for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
-        commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+    systemPanel->queueConnectReads();
 }
 
 void AXOControlWindow::on_disconnect()
 {
     // The thread reports every failed request this way, so several may arrive
     // for one loss; only the first one after a connection says why.
-    const bool wasConnected = ui->statusBoxConnect->isChecked();
+    const bool wasConnected = connectionPanel->showDisconnected();
     resetPanel();
     if (!wasConnected)
         return;
     const UnityInfo::NIMBDataSetActive empty(0);
     sendTwinData(UnityInfo::SetActiveType, &empty);
-    if (disconnectRequested)
-        return;
-    const QString why = replySinceConnect
-        ? tr("The connection to the drive was lost; reconnect when it is back.")
-        : tr("The drive at %1 did not answer; check the device ID and the line settings.").arg(connectTarget);
-    qCDebug(lcPanel).noquote() << "connection lost:" << connectTarget;
-    statusBar()->showMessage(why);
+    connectionPanel->reportLoss();
 }
 
 void AXOControlWindow::resetPanel()
 {
     // A failed read ends the connection: nothing queued comes back any more.
     statusReadOutstanding = false;
-    rereadDoneMessage.clear();
-    ui->cBoxConnectMode->setEnabled(true);
-    setSettingsEnabled(rtuSettingsFrame, true);
-    setSettingsEnabled(tcpSettingsFrame, true);
-
+    systemPanel->forgetReread();
     for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
                              static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
                              static_cast<QWidget *>(ui->btnReturnZero) })
@@ -311,11 +72,10 @@ void AXOControlWindow::resetPanel()
             box->setChecked(false);
     }
 
-    stopDemo();
+    identityPanel->stopDemo();
     ui->btnDemoRun->setText(tr("Run"));
     ui->btnDemoRun->setEnabled(false);
 
-    ui->btnConnect->setText(tr("Connect"));
     ui->btnEnable->setText(tr("Enable"));
     for (const QString &name : ControlPanelLogic::stateIndicatorsReset()) {
         if (auto *box = findChild<QAbstractButton *>(name))
@@ -341,49 +101,49 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
     AXOProtocol *protocol = commThread->getProtocol();
     if (!data || !protocol)
         return;
-    replySinceConnect = true;
-    rereadArrived(region);
+    connectionPanel->replyArrived();
+    systemPanel->rereadArrived(region);
     // Every branch works on a copy: the worker may decode the next result of
     // this region meanwhile, and a handler may look at the region again.
     std::optional<qint32> twinPosition;
     QVector<unsigned short> words;
     {
         auto lock = protocol->lockRegion(region);
-        words = parameterWords(region, data);
+        words = ParameterPanel::parameterWords(region, data);
     }
-    showParameters(region, words);
+    parameterPanel->showParameters(region, words);
+    if (!words.isEmpty())
+        configPanel->keepWords(region, words);
     switch (region) {
     case RegisterMap::Region::Motion: {
         const auto motion = protocol->copyRecord<AXORegionData01>(data);
-        showMotion(motion);
-        showMultiPosition(motion);
+        configPanel->keepWords(region, wordsOf(motion));
+        motionPanel->showMotion(motion);
+        multiPositionPanel->showMotion(motion);
         break;
     }
     case RegisterMap::Region::Motor: {
         const auto motor = protocol->copyRecord<AXORegionData03>(data);
-        applyChartMotorLimits(motor);
-        applyLiveMotorRanges(motor);
+        statusPanel->applyMotorLimits(motor);
+        twinPanel->applyMotorLimits(motor);
         break;
     }
     case RegisterMap::Region::Commands: {
         const auto commands = protocol->copyRecord<AXORegionData04>(data);
-        applyStrokeMapping(commands);
-        applyChartStrokeRange(commands);
-        applyLiveStrokeRange(commands);
-        applyPointLimits(commands);
+        motionPanel->applyStrokeMapping(commands);
+        statusPanel->applyStrokeMapping(commands);
+        multiPositionPanel->applyStrokeMapping(commands);
         break;
     }
-    case RegisterMap::Region::Identity:
-        showIdentity(protocol->copyRecord<AXORegionData08>(data));
+    case RegisterMap::Region::Identity: {
+        const auto identity = protocol->copyRecord<AXORegionData08>(data);
+        configPanel->keepWords(region, wordsOf(identity));
+        identityPanel->showIdentity(identity);
         break;
+    }
     case RegisterMap::Region::Status: {
         const auto status = protocol->copyRecord<AXORegionData06>(data);
-        // A read still under way when the operator paused adds nothing: the
-        // paused lamps and charts must not look live.
-        if (chartReadEnabled) {
-            showStatus(status);
-            feedCharts(status);
-        }
+        statusPanel->showStatus(status);
         twinPosition = status.currentPosition;
         break;
     }
@@ -391,5 +151,5 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionD
         break;
     }
     if (twinPosition)
-        sendTwinPosition(*twinPosition);
+        twinPanel->sendTwinPosition(*twinPosition);
 }

@@ -2,14 +2,16 @@
 #include "appsettings.h"
 #include "apptranslator.h"
 #include "axocontrolwindow.h"
-#include "axoframemodbusrtusettings.h"
-#include "axoframemodbustcpsettings.h"
-#include "axoprotocol.h"
-#include "axoregiondata.h"
 #include "communicationthread.h"
+#include "connectionpanel.h"
+#include "identitypanel.h"
+#include "motionpanel.h"
+#include "multipositionpanel.h"
+#include "parameterpanel.h"
+#include "statuspanel.h"
 #include "stylesheet.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "ui_axoframemodbusrtusettings.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -26,58 +28,20 @@ void AXOControlWindow::on_btnLanguageSet_clicked()
     AppSettings::instance()->setLanguage(index);
 
     ui->retranslateUi(this);
-    rtuSettingsFrame->retranslate();
-    tcpSettingsFrame->retranslate();
+    connectionPanel->retranslate();
     ui->tabWidgetMain->tabBar()->updateSize();
 
     retranslateStateTexts();
-    retranslateCharts();
-    retranslateItemTexts();
-    ui->pointTableView->retranslateTable();
-    fillModeNames();
-    retranslateValueFields();
+    statusPanel->retranslate();
+    multiPositionPanel->retranslate();
+    parameterPanel->retranslate();
 }
 
 void AXOControlWindow::retranslateStateTexts()
 {
-    const bool connected = commThread->communicationStatus();
-    ui->btnConnect->setText(connected ? tr("Disconnect") : tr("Connect"));
-    // The lamp shows what the drive last reported; the button offers the opposite.
-    ui->btnEnable->setText(ui->statusBoxEnable->isChecked() ? tr("Disable") : tr("Enable"));
-    ui->btnDemoRun->setText(isDemoRunning() ? tr("Stop") : tr("Run"));
-    ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
-    // The twin button compares its text with these same translations.
-    ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close")
-                                           : tr("Open", "Visualization Open"));
+    motionPanel->retranslate();
+    identityPanel->retranslate();
+    twinPanel->retranslate();
     if (auto *version = statusBar()->findChild<QLabel *>(QStringLiteral("labelVersion")))
         version->setText(tr("Version: %1 ").arg(versionText()));
-}
-
-void AXOControlWindow::retranslateItemTexts()
-{
-    QComboBox *parity = rtuSettingsFrame->form()->cBoxParity;
-    const QStringList parities = { tr("None"), tr("Odd"), tr("Even") };
-    for (int i = 0; i < parities.size() && i < parity->count(); ++i)
-        parity->setItemText(i, parities.at(i));
-}
-
-void AXOControlWindow::retranslateValueFields()
-{
-    AXOProtocol *protocol = commThread->getProtocol();
-    if (!protocol)
-        return;
-    const auto record = protocol->copyRecord<AXORegionData01>(protocol->regionData01);
-    const int update = record.mposUpdateMode;
-    const int run = record.mposRunMode;
-    const int movement = record.mposMovementMode;
-    const int resume = record.mposResumeMode;
-    const auto reshow = [](QLineEdit *field, const QMap<int, QString> &names, int value) {
-        if (!field->text().isEmpty())
-            field->setText(names.value(value));
-    };
-    reshow(ui->dclEditUpdateMode, updateModeNames, update);
-    reshow(ui->dclEditRunMode, runModeNames, run);
-    reshow(ui->dclEditMovementMode, movementModeNames, movement);
-    reshow(ui->dclEditResumeMode, resumeModeNames, resume);
-    retranslateDigitalIoFields();
 }

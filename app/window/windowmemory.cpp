@@ -2,6 +2,8 @@
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "connectionpanel.h"
+#include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 #include "ui_axoframemodbusrtusettings.h"
 #include "ui_axoframemodbustcpsettings.h"
@@ -99,15 +101,15 @@ void AXOControlWindow::restoreRemembered()
     const QByteArray geometry = settings->windowGeometry();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    if (twinMode)
-        fitTwinPanel();
+    if (twinPanel->isTwinMode())
+        twinPanel->fitTwinPanel();
 
     // Listed first, so a remembered port that is still there stays chosen
     // when the tick timer refreshes the list.
-    rtuSettingsFrame->refreshPortList();
+    connectionPanel->rtuFrame()->refreshPortList();
     const QVariantMap fields = settings->connectionFields();
-    for (const RememberedField &field :
-         rememberedConnectionFields(ui, rtuSettingsFrame->form(), tcpSettingsFrame->form())) {
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form())) {
         if (fields.contains(field.key))
             setFieldValue(field.widget, fields.value(field.key));
     }
@@ -118,8 +120,8 @@ void AXOControlWindow::rememberOnClose()
     AppSettings *settings = AppSettings::instance();
     settings->setWindowGeometry(saveGeometry());
     QVariantMap fields;
-    for (const RememberedField &field :
-         rememberedConnectionFields(ui, rtuSettingsFrame->form(), tcpSettingsFrame->form()))
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form()))
         fields.insert(field.key, fieldValue(field.widget));
     settings->setConnectionFields(fields);
 }

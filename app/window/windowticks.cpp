@@ -1,7 +1,10 @@
 #include "axocontrolwindow.h"
-#include "axoframemodbusrtusettings.h"
 #include "communicationthread.h"
+#include "connectionpanel.h"
+#include "identitypanel.h"
 #include "registermap.h"
+#include "statuspanel.h"
+#include "systempanel.h"
 #include "ui_axocontrolwindow.h"
 
 // Each handler runs on every (period / tick) + 1-th tick; the counters are
@@ -25,8 +28,8 @@ void AXOControlWindow::tickPortRefresh()
         return;
     ++portRefreshTicks;
     const int n = portRefreshPeriodMs / tickIntervalMs;
-    if (portRefreshTicks == n && ui->sWidgetConnectSettings->currentWidget() == rtuSettingsFrame)
-        rtuSettingsFrame->refreshPortList();
+    if (portRefreshTicks == n)
+        connectionPanel->refreshPortList();
     if (portRefreshTicks > n)
         portRefreshTicks = 0;
 }
@@ -36,7 +39,7 @@ void AXOControlWindow::tickRunCount()
     ++runCountTicks;
     const int n = runCountPeriodMs / tickIntervalMs;
     if (runCountTicks % n == 0)
-        runCountPhase();
+        identityPanel->runCountPhase();
     if (runCountTicks > n)
         runCountTicks = 0;
 }
@@ -48,9 +51,9 @@ void AXOControlWindow::tickRunCount()
 void AXOControlWindow::tickStatusRead()
 {
     ++chartReadTicks;
-    const int n = chartReadCycleMs / tickIntervalMs;
-    if (chartReadTicks == n && chartReadEnabled && !statusReadOutstanding && !driveSettling
-        && commThread->communicationStatus()) {
+    const int n = statusPanel->readCycleMs() / tickIntervalMs;
+    if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding
+        && !systemPanel->isDriveSettling() && commThread->communicationStatus()) {
         statusReadOutstanding = true;
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
                                            RegisterMap::StatusRead.count);

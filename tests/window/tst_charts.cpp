@@ -8,6 +8,7 @@
 #include "chartscaling.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "connectparam.h"
 #include "modbustcp.h"
 #include "panelfixture.h"
@@ -67,19 +68,15 @@ private:
     bool readRegion(int address, int count);
     int statusReads();
 
-    QTemporaryDir folder;
-    SimDrive drive { { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"),
-                       QStringLiteral("0") } };
+    ConnectedWindow fixture { { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"),
+                                QStringLiteral("0") } };
     std::unique_ptr<AXOControlWindow> window;
     CommunicationThread *thread = nullptr;
 };
 
 void TestCharts::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-    QVERIFY(drive.start());
+    QVERIFY(fixture.start());
 }
 
 void TestCharts::cleanupTestCase()
@@ -299,7 +296,7 @@ bool TestCharts::readRegion(int address, int count)
 int TestCharts::statusReads()
 {
     int count = 0;
-    for (const QString &entry : drive.requests()) {
+    for (const QString &entry : fixture.drive().requests()) {
         if (entry.startsWith(QLatin1String("03:0x0600:32:")))
             ++count;
     }
@@ -309,10 +306,7 @@ int TestCharts::statusReads()
 void TestCharts::windowSetUp()
 {
     thread = CommunicationThread::getCommunicationThreadHandler();
-    auto *connection = new ModbusTCP;
-    connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
-    connection->getConnectParam()->port = drive.tcpPort();
-    thread->getCommunicationHelper()->setCommunication(connection);
+    fixture.aimThreadAtDrive();
 
     window = std::make_unique<AXOControlWindow>();
     window->show();
@@ -353,8 +347,8 @@ void TestCharts::plotsPercentOfMotorRange()
 {
     QVERIFY(thread && thread->communicationStatus());
     // Position range 0 .. 20000 (two words each, high first), speed and current maxima.
-    QVERIFY(drive.ok(QStringLiteral("put 0x0301 0 0 0 20000 400 1000")));
-    QVERIFY(drive.ok(QStringLiteral("put 0x0609 0 5000 200 250")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0301 0 0 0 20000 400 1000")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0609 0 5000 200 250")));
     QVERIFY(readRegion(RegisterMap::MotorRead.address, RegisterMap::MotorRead.count));
 
     AXOChart *position = windowChart("widgetChartPosition");
@@ -367,7 +361,7 @@ void TestCharts::plotsPercentOfMotorRange()
     QTRY_COMPARE(window->findChild<QDoubleSpinBox *>(QStringLiteral("dSBoxCurrentForce"))->value(), 25.0);
 
     // One step below the minimum truncates toward zero.
-    QVERIFY(drive.ok(QStringLiteral("put 0x0609 65535 65535")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0609 65535 65535")));
     QTRY_COMPARE_WITH_TIMEOUT(position->lastY(), 0.0, 5000);
     QTRY_VERIFY(position->lineSeries()->count() > 2);
     QCOMPARE(position->lineSeries()->at(position->lineSeries()->count() - 1).y(), 0.0);
@@ -382,8 +376,8 @@ void TestCharts::zeroLimitsStopOnlyTheirPlots()
     const double forceBefore = forcePercent->value();
 
     // An empty position range and zero maxima; the status would give other percentages.
-    QVERIFY(drive.ok(QStringLiteral("put 0x0301 0 1000 0 1000 0 0")));
-    QVERIFY(drive.ok(QStringLiteral("put 0x0609 0 500 100 125")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0301 0 1000 0 1000 0 0")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0609 0 500 100 125")));
     QVERIFY(readRegion(RegisterMap::MotorRead.address, RegisterMap::MotorRead.count));
 
     AXOChart *position = windowChart("widgetChartPosition");
@@ -407,7 +401,7 @@ void TestCharts::stopAndStartReading()
     QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Start"));
     QVERIFY(cycle->isEnabled());
     QTest::qWait(300); // a read already queued may still come back
-    QVERIFY(drive.ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     const double frozenX = speed->lastX();
     QTest::qWait(1000);
     QCOMPARE(statusReads(), 0);
@@ -424,7 +418,7 @@ void TestCharts::stopAndStartReading()
     button("btnChartRead")->click();
     QCOMPARE(button("btnChartRead")->text(), QStringLiteral("Stop"));
     QVERIFY(!cycle->isEnabled());
-    QVERIFY(drive.ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     QTest::qWait(3000);
     const int reads = statusReads();
     // 12 expected; the former cycle of 50 ms would give 30.

@@ -4,6 +4,7 @@
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
 #include "configmanagerdialog.h"
+#include "connectedwindow.h"
 #include "customlistitem.h"
 #include "customlistview.h"
 #include "panelfixture.h"
@@ -113,11 +114,9 @@ private slots:
     void unwritableFileIsReported();
 
 private:
-    QString statusText() { return window->statusBar()->currentMessage(); }
+    QString statusText() { return fixture.window()->statusBar()->currentMessage(); }
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestConfigExportWindow::selectionKeepsTheOrderOfChecking()
@@ -154,66 +153,54 @@ void TestConfigExportWindow::groupShownOnlyWhenTheSettingSaysSo()
 
 void TestConfigExportWindow::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
+    QVERIFY(fixture.start());
     // Point 10 at -0.01 mm, a negative integral limit, a digital output logic of 65535.
-    QVERIFY(drive->ok(QStringLiteral("put 0x0158 0xffff 0xffff")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0206 0xfc18")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x052f 0xffff")));
-
-    window = std::make_unique<AXOControlWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0158 0xffff 0xffff")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0206 0xfc18")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x052f 0xffff")));
+    QVERIFY(fixture.open());
+    QVERIFY(fixture.connect());
     // The connect reads have all been answered.
-    QTRY_VERIFY_WITH_TIMEOUT(withoutStatusReads(drive->requests()).size() >= 8, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(withoutStatusReads(fixture.drive().requests()).size() >= 8, 5000);
     QTest::qWait(100);
 }
 
 void TestConfigExportWindow::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
 {
-    const QString path = folder.filePath(QStringLiteral("exports/first.cfg"));
-    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("exports"))));
+    const QString path = fixture.filePath(QStringLiteral("exports/first.cfg"));
+    QVERIFY(QDir().mkpath(fixture.filePath(QStringLiteral("exports"))));
     QStringList titles;
     QString posTen, uimin, logicDo8, model;
     QString proposedFolder;
-    const int used
-        = answerDialogsDuring({ [](QWidget *dialog) {
-                                   // Multi Pos checked again goes last.
-                                   child<QCheckBox>(dialog, "cBoxMultiPos")->setChecked(false);
-                                   child<QCheckBox>(dialog, "cBoxMultiPos")->setChecked(true);
-                                   button(dialog, "btnOk")->click();
-                               },
-                                [&](QWidget *preview) {
-                                    titles = tabTitles(preview);
-                                    posTen = shownValue(preview, "Region 1", "Pos 10");
-                                    uimin = shownValue(preview, "Region 2", "Uimin");
-                                    logicDo8 = shownValue(preview, "Region 5", "Logic DO 8");
-                                    model = shownValue(preview, "Region 8", "Product Model");
-                                    button(preview, "btnOk")->click();
-                                },
-                                saveAs(path, &proposedFolder) },
-                              [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
+    const int used = answerDialogsDuring(
+        { [](QWidget *dialog) {
+             // Multi Pos checked again goes last.
+             child<QCheckBox>(dialog, "cBoxMultiPos")->setChecked(false);
+             child<QCheckBox>(dialog, "cBoxMultiPos")->setChecked(true);
+             button(dialog, "btnOk")->click();
+         },
+          [&](QWidget *preview) {
+              titles = tabTitles(preview);
+              posTen = shownValue(preview, "Region 1", "Pos 10");
+              uimin = shownValue(preview, "Region 2", "Uimin");
+              logicDo8 = shownValue(preview, "Region 5", "Logic DO 8");
+              model = shownValue(preview, "Region 8", "Product Model");
+              button(preview, "btnOk")->click();
+          },
+          saveAs(path, &proposedFolder) },
+        [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
     QCOMPARE(used, 3);
     QCOMPARE(titles, QStringList({ "Region 8", "Region 3", "Region 4", "Region 2", "Region 5", "Region 1" }));
     QCOMPARE(posTen, QStringLiteral("-1"));
     QCOMPARE(uimin, QStringLiteral("-1000"));
     QCOMPARE(logicDo8, QStringLiteral("65535"));
     QCOMPARE(model, QStringLiteral("MA-2"));
-    QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(folder.path()).canonicalPath());
+    QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(fixture.folderPath()).canonicalPath());
     QCOMPARE(statusText(), QStringLiteral("Config file saved successfully!"));
 
     const QJsonObject file = readJson(path);
@@ -231,21 +218,21 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
         for (const QString &key : members.keys()) {
             const QJsonArray entry = members.value(key).toArray();
             const QJsonArray words = entry.at(1).toArray();
-            const QList<int> held = drive->get(entry.at(0).toInt(), words.size());
+            const QList<int> held = fixture.drive().get(entry.at(0).toInt(), words.size());
             for (int k = 0; k < words.size(); ++k)
                 QVERIFY2(quint16(words.at(k).toInt()) == held.value(k), qPrintable(region + "/" + key));
         }
     }
 
     // The next export proposes the folder of the last file.
-    const int again
-        = answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"),
-                                saveAs(folder.filePath("exports/second.cfg"), &proposedFolder) },
-                              [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
+    const int again = answerDialogsDuring(
+        { pressInDialog("btnOk"), pressInDialog("btnOk"),
+          saveAs(fixture.filePath("exports/second.cfg"), &proposedFolder) },
+        [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
     QCOMPARE(again, 3);
-    QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(folder.filePath("exports")).canonicalPath());
-    QVERIFY2(QFile::exists(folder.filePath("exports/second.cfg")),
-             qPrintable(QDir(folder.filePath("exports")).entryList(QDir::Files).join(QLatin1Char(' '))));
+    QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(fixture.filePath("exports")).canonicalPath());
+    QVERIFY2(QFile::exists(fixture.filePath("exports/second.cfg")),
+             qPrintable(QDir(fixture.filePath("exports")).entryList(QDir::Files).join(QLatin1Char(' '))));
 }
 
 void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops_data()
@@ -260,9 +247,9 @@ void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops_data()
 void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops()
 {
     QFETCH(int, stage);
-    const QDir exports(folder.filePath(QStringLiteral("stopped")));
+    const QDir exports(fixture.filePath(QStringLiteral("stopped")));
     QVERIFY(exports.mkpath(QStringLiteral(".")));
-    window->statusBar()->clearMessage();
+    fixture.window()->statusBar()->clearMessage();
 
     QList<Step> steps;
     if (stage == 0)
@@ -284,7 +271,7 @@ void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops()
           << saveAs(exports.filePath(QStringLiteral("unwanted.cfg")));
 
     const int used = answerDialogsDuring(
-        steps, [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
+        steps, [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
     QCOMPARE(used, stage == 0 || stage == 1 ? 1 : stage);
     QVERIFY(exports.entryList(QDir::Files).isEmpty());
     QCOMPARE(statusText(), QString());
@@ -295,8 +282,9 @@ void TestConfigExportWindow::unwritableFileIsReported()
     // Not even root may create a file there.
     const QString path = QStringLiteral("/proc/clampdesk-export.cfg");
     const int used
-        = answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"), saveAs(path) },
-                              [&] { QMetaObject::invokeMethod(window.get(), "on_btnConfigExport_clicked"); });
+        = answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"), saveAs(path) }, [&] {
+              QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked");
+          });
     QCOMPARE(used, 3);
     // The system's reason follows, never Qt's "Unknown error".
     const QString prefix = QStringLiteral("Can not write data to file! %1: ").arg(path);

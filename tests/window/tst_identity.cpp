@@ -4,6 +4,7 @@
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "identitylogic.h"
 #include "panelfixture.h"
 #include "productmodeldialog.h"
@@ -69,14 +70,12 @@ private slots:
     void modelChangeWritesTheChosenName();
 
 private:
-    QLineEdit *field(const char *name) { return child<QLineEdit>(window.get(), name); }
-    QSpinBox *runCount() { return child<QSpinBox>(window.get(), "sBoxRunCount"); }
+    QLineEdit *field(const char *name) { return child<QLineEdit>(fixture.window(), name); }
+    QSpinBox *runCount() { return child<QSpinBox>(fixture.window(), "sBoxRunCount"); }
     // Gives the drive another product id and lets the window read the identity again.
     void switchProduct(const QString &productId);
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestIdentity::productModelWords_data()
@@ -124,26 +123,15 @@ void TestIdentity::twinModelNumber()
 
 void TestIdentity::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
+    QVERIFY(fixture.start());
     QVERIFY(AppDatabase::instance()->isOpen());
-
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
-    window = std::make_unique<AXOControlWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QVERIFY(fixture.open());
+    QVERIFY(fixture.connect());
 }
 
 void TestIdentity::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 void TestIdentity::switchProduct(const QString &productId)
@@ -151,7 +139,7 @@ void TestIdentity::switchProduct(const QString &productId)
     QStringList words;
     for (int k = 0; k < 32; k += 4)
         words << QStringLiteral("0x") + productId.mid(k, 4);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0810 ") + words.join(QLatin1Char(' '))));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0810 ") + words.join(QLatin1Char(' '))));
     CommunicationThread::getCommunicationThreadHandler()->enqueueCommandInfoRead(nullptr, 0x0800, 48);
     QTRY_COMPARE_WITH_TIMEOUT(field("lEditProductID")->text(), productId, 3000);
 }
@@ -200,7 +188,7 @@ void TestIdentity::clearAsksFirst()
                                       + static_cast<FramelessMessageBox *>(box)->informativeText();
                                   button(box, confirm ? "btnYes" : "btnCancel")->click();
                               } },
-                              [&] { button(window.get(), "btnRunCountClear")->click(); });
+                              [&] { button(fixture.window(), "btnRunCountClear")->click(); });
     QCOMPARE(answered, 1);
     QCOMPARE(question, QStringLiteral("Tip|Clear the current product run count|Are you sure to clear now?"));
 
@@ -230,7 +218,7 @@ void TestIdentity::modelChangeWritesTheChosenName()
     QFETCH(QString, name);
     QFETCH(bool, confirm);
     QFETCH(QList<int>, words);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0804 0x4d41 0x2d32 0 0 0 0 0 0 0 0")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0804 0x4d41 0x2d32 0 0 0 0 0 0 0 0")));
     CommunicationThread::getCommunicationThreadHandler()->enqueueCommandInfoRead(nullptr, 0x0800, 48);
     QTRY_COMPARE_WITH_TIMEOUT(field("lEditProductModel")->text(), QStringLiteral("MA-2"), 3000);
     AppDatabase::instance()->execute(
@@ -239,15 +227,16 @@ void TestIdentity::modelChangeWritesTheChosenName()
 
     QStringList offered;
     QString current;
-    const int answered = answerDialogsDuring({ [&](QWidget *dialog) {
-                                                 auto *models = child<QComboBox>(dialog, "cBoxProductModel");
-                                                 current = models->currentText();
-                                                 for (int k = 0; k < models->count(); ++k)
-                                                     offered << models->itemText(k);
-                                                 models->setCurrentIndex(models->findText(name));
-                                                 button(dialog, confirm ? "btnOk" : "btnCancel")->click();
-                                             } },
-                                             [&] { button(window.get(), "btnProductModelChange")->click(); });
+    const int answered
+        = answerDialogsDuring({ [&](QWidget *dialog) {
+                                  auto *models = child<QComboBox>(dialog, "cBoxProductModel");
+                                  current = models->currentText();
+                                  for (int k = 0; k < models->count(); ++k)
+                                      offered << models->itemText(k);
+                                  models->setCurrentIndex(models->findText(name));
+                                  button(dialog, confirm ? "btnOk" : "btnCancel")->click();
+                              } },
+                              [&] { button(fixture.window(), "btnProductModelChange")->click(); });
     QCOMPARE(answered, 1);
     QCOMPARE(current, QStringLiteral("MA-2"));
     QCOMPARE(offered.mid(0, 6), QStringList({ "Empty", "MA-1", "MA-2", "MA-3", "MA-4", "MA-5" }));
@@ -258,7 +247,7 @@ void TestIdentity::modelChangeWritesTheChosenName()
     } else {
         QTest::qWait(300);
     }
-    QCOMPARE(drive->get(0x0804, 10), words);
+    QCOMPARE(fixture.drive().get(0x0804, 10), words);
 }
 
 QTEST_MAIN(TestIdentity)

@@ -4,6 +4,7 @@
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "controlpanellogic.h"
 #include "customled.h"
 #include "panelfixture.h"
@@ -53,11 +54,9 @@ private slots:
 
 private:
     // Requests logged since the last clear, apart from the status reads.
-    QStringList commands() { return withoutStatusReads(drive->requests()); }
+    QStringList commands() { return withoutStatusReads(fixture.drive().requests()); }
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestMotion::moveBlockWords_data()
@@ -78,54 +77,42 @@ void TestMotion::moveBlockWords()
 
 void TestMotion::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
+    QVERIFY(fixture.start());
     // Stroke mapped to 0..2000 (0.01 mm), drive disabled, speed above the slider range.
-    QVERIFY(drive->ok(QStringLiteral("put 0x0404 0 0 0 2000")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
-
-    window = std::make_unique<AXOControlWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0404 0 0 0 2000")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0100 0")));
+    QVERIFY(fixture.open());
+    QVERIFY(fixture.connect());
     QTRY_VERIFY_WITH_TIMEOUT(commands().size() >= 8, 5000);
 }
 
 void TestMotion::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 void TestMotion::init()
 {
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 }
 
 void TestMotion::goWritesTheMoveBlockThenReadsItBack()
 {
-    QVERIFY(drive->ok(QStringLiteral("put 0x0100 1")));
-    child<QDoubleSpinBox>(window.get(), "dSBoxPosition")->setValue(12.35);
-    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), 1235);
-    child<QSpinBox>(window.get(), "sBoxSpeed")->setValue(40);
-    child<QSpinBox>(window.get(), "sBoxForce")->setValue(50);
-    child<QSpinBox>(window.get(), "sBoxAcc")->setValue(60);
-    child<QSpinBox>(window.get(), "sBoxDec")->setValue(70);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0100 1")));
+    child<QDoubleSpinBox>(fixture.window(), "dSBoxPosition")->setValue(12.35);
+    QCOMPARE(child<QSlider>(fixture.window(), "hSliderPosition")->value(), 1235);
+    child<QSpinBox>(fixture.window(), "sBoxSpeed")->setValue(40);
+    child<QSpinBox>(fixture.window(), "sBoxForce")->setValue(50);
+    child<QSpinBox>(fixture.window(), "sBoxAcc")->setValue(60);
+    child<QSpinBox>(fixture.window(), "sBoxDec")->setValue(70);
 
-    const QList<int> strokeBefore = drive->get(0x060D, 2);
-    button(window.get(), "btnGo")->click();
+    const QList<int> strokeBefore = fixture.drive().get(0x060D, 2);
+    button(fixture.window(), "btnGo")->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
-    QCOMPARE(drive->get(0x0102, 6), QList<int>({ 0, 1235, 40, 50, 60, 70 }));
+    QCOMPARE(fixture.drive().get(0x0102, 6), QList<int>({ 0, 1235, 40, 50, 60, 70 }));
     // The trigger was written as 1: the enabled drive sets off towards the target.
-    QTRY_VERIFY_WITH_TIMEOUT(drive->get(0x060D, 2) != strokeBefore, 3000);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.drive().get(0x060D, 2) != strokeBefore, 3000);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0100 0")));
 }
 
 void TestMotion::typedValuesAreSentAsTyped_data()
@@ -161,9 +148,9 @@ void TestMotion::typedValuesAreSentAsTyped()
     QFETCH(QString, typed);
     QFETCH(int, address);
     QFETCH(QList<int>, words);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    auto *box = child<QAbstractSpinBox>(window.get(), boxName.toLatin1().constData());
+    fixture.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.window()));
+    auto *box = child<QAbstractSpinBox>(fixture.window(), boxName.toLatin1().constData());
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -171,9 +158,9 @@ void TestMotion::typedValuesAreSentAsTyped()
     QTest::keyClick(box, Qt::Key_Tab);
     QVERIFY(!box->hasFocus());
 
-    button(window.get(), "btnGo")->click();
+    button(fixture.window(), "btnGo")->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
-    QCOMPARE(drive->get(address, words.size()), words);
+    QCOMPARE(fixture.drive().get(address, words.size()), words);
 }
 
 void TestMotion::jogWritesTheStrokeEnds_data()
@@ -188,49 +175,49 @@ void TestMotion::jogWritesTheStrokeEnds()
 {
     QFETCH(QString, buttonName);
     QFETCH(int, position);
-    child<QSpinBox>(window.get(), "sBoxSpeed")->setValue(10);
-    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->maximum(), 2000);
+    child<QSpinBox>(fixture.window(), "sBoxSpeed")->setValue(10);
+    QCOMPARE(child<QSlider>(fixture.window(), "hSliderPosition")->maximum(), 2000);
 
-    button(window.get(), buttonName.toLatin1().constData())->click();
+    button(fixture.window(), buttonName.toLatin1().constData())->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
-    QCOMPARE(drive->get(0x0102, 6), QList<int>({ 0, position, 100, 100, 100, 100 }));
+    QCOMPARE(fixture.drive().get(0x0102, 6), QList<int>({ 0, position, 100, 100, 100, 100 }));
     // The read-back brings the sliders to the block written.
-    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxSpeed")->value(), 100, 3000);
-    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), position);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(fixture.window(), "sBoxSpeed")->value(), 100, 3000);
+    QCOMPARE(child<QSlider>(fixture.window(), "hSliderPosition")->value(), position);
 }
 
 void TestMotion::enableChangesOnlyOnReadBack()
 {
-    QAbstractButton *enable = button(window.get(), "btnEnable");
-    auto *indicator = child<QAbstractButton>(window.get(), "statusBoxEnable");
+    QAbstractButton *enable = button(fixture.window(), "btnEnable");
+    auto *indicator = child<QAbstractButton>(fixture.window(), "statusBoxEnable");
     QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
 
     // However slow the drive, the text waits for its read-back.
-    QVERIFY(drive->ok(QStringLiteral("fault delay 300")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault delay 300")));
     enable->click();
     QCOMPARE(enable->text(), QStringLiteral("Enable"));
     QTest::qWait(150);
     QCOMPARE(enable->text(), QStringLiteral("Enable"));
     QVERIFY(!indicator->isChecked());
-    QVERIFY(drive->ok(QStringLiteral("fault none")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
     QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Disable"), 3000);
     QVERIFY(indicator->isChecked());
-    QCOMPARE(drive->get(0x0100), QList<int>({ 1 }));
+    QCOMPARE(fixture.drive().get(0x0100), QList<int>({ 1 }));
     QCOMPARE(commands().mid(0, 2), QStringList({ "10:0x0100:1:1", "03:0x0100:1:1" }));
 
     enable->click();
     QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
     QVERIFY(!indicator->isChecked());
-    QCOMPARE(drive->get(0x0100), QList<int>({ 0 }));
+    QCOMPARE(fixture.drive().get(0x0100), QList<int>({ 0 }));
 }
 
 void TestMotion::enableTextFollowsTheDriveAcrossLanguages()
 {
-    QAbstractButton *enable = button(window.get(), "btnEnable");
-    auto *languages = child<QComboBox>(window.get(), "cBoxLanguage");
+    QAbstractButton *enable = button(fixture.window(), "btnEnable");
+    auto *languages = child<QComboBox>(fixture.window(), "cBoxLanguage");
     const auto switchTo = [&](int language) {
         languages->setCurrentIndex(languages->findData(language));
-        button(window.get(), "btnLanguageSet")->click();
+        button(fixture.window(), "btnLanguageSet")->click();
     };
     QTRY_COMPARE_WITH_TIMEOUT(enable->text(), QStringLiteral("Enable"), 3000);
     switchTo(0);
@@ -267,31 +254,31 @@ void TestMotion::alarmIndicatorsFollowTheBits()
     QFETCH(QStringList, lit);
     const QStringList all = { "statusBoxOverTemp",    "statusBoxLocked",    "statusBoxOverSpeed",
                               "statusBoxInitFailure", "statusBoxOverLimit", "statusBoxFalling" };
-    QVERIFY(drive->ok(QStringLiteral("set alarm %1").arg(bits)));
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("set alarm %1").arg(bits)));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     // Two status results after the change have surely reached the window.
-    QTRY_VERIFY_WITH_TIMEOUT(drive->requests().count(QStringLiteral("03:0x0600:32:1")) >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.drive().requests().count(QStringLiteral("03:0x0600:32:1")) >= 2, 3000);
     QTest::qWait(20);
     for (const QString &name : all)
-        QVERIFY2(window->findChild<QAbstractButton *>(name)->isChecked() == lit.contains(name),
+        QVERIFY2(fixture.window()->findChild<QAbstractButton *>(name)->isChecked() == lit.contains(name),
                  qPrintable(name));
 
-    button(window.get(), "btnAlarmReset")->click();
+    button(fixture.window(), "btnAlarmReset")->click();
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0403:1:1")), 3000);
     for (const QString &name : all)
-        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QAbstractButton *>(name)->isChecked(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window()->findChild<QAbstractButton *>(name)->isChecked(), 3000);
 }
 
 void TestMotion::alarmResetClearsTheAlarms()
 {
-    QVERIFY(drive->ok(QStringLiteral("set alarm 0x21")));
-    auto *falling = child<QAbstractButton>(window.get(), "statusBoxFalling");
+    QVERIFY(fixture.drive().ok(QStringLiteral("set alarm 0x21")));
+    auto *falling = child<QAbstractButton>(fixture.window(), "statusBoxFalling");
     QTRY_VERIFY_WITH_TIMEOUT(falling->isChecked(), 3000);
-    button(window.get(), "btnAlarmReset")->click();
+    button(fixture.window(), "btnAlarmReset")->click();
     QTRY_VERIFY_WITH_TIMEOUT(commands().size() >= 2, 3000);
     QCOMPARE(commands().mid(0, 2), QStringList({ "10:0x0403:1:1", "03:0x0403:1:1" }));
     QTRY_VERIFY_WITH_TIMEOUT(!falling->isChecked(), 3000);
-    QVERIFY(!child<QAbstractButton>(window.get(), "statusBoxOverTemp")->isChecked());
+    QVERIFY(!child<QAbstractButton>(fixture.window(), "statusBoxOverTemp")->isChecked());
 }
 
 void TestMotion::temperatureShownInDegrees_data()
@@ -307,22 +294,22 @@ void TestMotion::temperatureShownInDegrees()
 {
     QFETCH(int, raw);
     QFETCH(double, shown);
-    QVERIFY(drive->ok(QStringLiteral("set temperature %1").arg(raw)));
-    auto *box = child<QDoubleSpinBox>(window.get(), "dsBoxCurTemp");
+    QVERIFY(fixture.drive().ok(QStringLiteral("set temperature %1").arg(raw)));
+    auto *box = child<QDoubleSpinBox>(fixture.window(), "dsBoxCurTemp");
     QTRY_COMPARE_WITH_TIMEOUT(box->value(), shown, 3000);
     QCOMPARE(box->text(), QString::number(shown, 'f', 1));
-    QVERIFY(drive->ok(QStringLiteral("set temperature auto")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("set temperature auto")));
 }
 
 void TestMotion::storageAndHoming()
 {
-    QVERIFY(drive->ok(QStringLiteral("put 0x0614 0")));
-    auto *led = child<CustomLED>(window.get(), "LEDPowerOffStorage");
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0614 0")));
+    auto *led = child<CustomLED>(fixture.window(), "LEDPowerOffStorage");
     QTRY_COMPARE_WITH_TIMEOUT(led->ledStatusStyle(), 0, 3000);
-    button(window.get(), "btnPowerOffStorage")->click();
+    button(fixture.window(), "btnPowerOffStorage")->click();
     QTRY_COMPARE_WITH_TIMEOUT(led->ledStatusStyle(), 2, 3000);
 
-    button(window.get(), "btnReturnZero")->click();
+    button(fixture.window(), "btnReturnZero")->click();
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("06:0x0402:1:1")), 3000);
     QCOMPARE(commands(), QStringList({ "06:0x0401:1:1", "06:0x0402:1:1" }));
 }
@@ -330,64 +317,64 @@ void TestMotion::storageAndHoming()
 void TestMotion::motionReadBackClampsToSliders()
 {
     // The connect reads bring the whole motion block.
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 3000);
     QVERIFY(threadEnded());
-    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 5000 150 0 30 30")));
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxAcc")->value(), 30, 3000);
-    QCOMPARE(child<QSpinBox>(window.get(), "sBoxSpeed")->value(), 100);
-    QCOMPARE(child<QSlider>(window.get(), "hSliderSpeed")->value(), 100);
-    QCOMPARE(child<QSpinBox>(window.get(), "sBoxForce")->value(), 1);
-    QCOMPARE(child<QSlider>(window.get(), "hSliderPosition")->value(), 2000);
-    QCOMPARE(child<QDoubleSpinBox>(window.get(), "dSBoxPosition")->value(), 20.0);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0102 0 5000 150 0 30 30")));
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(connected(fixture.window()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(fixture.window(), "sBoxAcc")->value(), 30, 3000);
+    QCOMPARE(child<QSpinBox>(fixture.window(), "sBoxSpeed")->value(), 100);
+    QCOMPARE(child<QSlider>(fixture.window(), "hSliderSpeed")->value(), 100);
+    QCOMPARE(child<QSpinBox>(fixture.window(), "sBoxForce")->value(), 1);
+    QCOMPARE(child<QSlider>(fixture.window(), "hSliderPosition")->value(), 2000);
+    QCOMPARE(child<QDoubleSpinBox>(fixture.window(), "dSBoxPosition")->value(), 20.0);
 }
 
 // While reading is stopped the alarm lamps must not pass an old state off as live.
 void TestMotion::pausedMonitoringShowsNoLiveState()
 {
-    auto *overTemp = child<QAbstractButton>(window.get(), "statusBoxOverTemp");
-    auto *falling = child<QAbstractButton>(window.get(), "statusBoxFalling");
-    auto *note = child<QLabel>(window.get(), "labelMonitorPaused");
+    auto *overTemp = child<QAbstractButton>(fixture.window(), "statusBoxOverTemp");
+    auto *falling = child<QAbstractButton>(fixture.window(), "statusBoxFalling");
+    auto *note = child<QLabel>(fixture.window(), "labelMonitorPaused");
     QVERIFY(note->isHidden());
-    QVERIFY(drive->ok(QStringLiteral("set alarm 0x01")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("set alarm 0x01")));
     QTRY_VERIFY_WITH_TIMEOUT(overTemp->isChecked(), 3000);
 
-    button(window.get(), "btnChartRead")->click();
+    button(fixture.window(), "btnChartRead")->click();
     QVERIFY(note->isVisible());
     QVERIFY(note->text().contains(QStringLiteral("Monitoring paused")));
     QVERIFY(!overTemp->isChecked());
     QVERIFY(!overTemp->isEnabled());
-    QVERIFY(child<QAbstractSpinBox>(window.get(), "dsBoxCurTemp")->text().isEmpty());
+    QVERIFY(child<QAbstractSpinBox>(fixture.window(), "dsBoxCurTemp")->text().isEmpty());
 
     // A new alarm while paused: even a status result that reaches the window shows nothing.
-    QVERIFY(drive->ok(QStringLiteral("set alarm 0x21")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("set alarm 0x21")));
     QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x0600, 32));
     QVERIFY(!falling->isChecked());
     QVERIFY(!overTemp->isChecked());
     QVERIFY(note->isVisible());
 
-    button(window.get(), "btnChartRead")->click();
+    button(fixture.window(), "btnChartRead")->click();
     QVERIFY(note->isHidden());
     QVERIFY(falling->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(falling->isChecked() && overTemp->isChecked(), 3000);
-    button(window.get(), "btnAlarmReset")->click();
+    button(fixture.window(), "btnAlarmReset")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!falling->isChecked(), 3000);
 }
 
 void TestMotion::commandsDoNothingWhileDisconnected()
 {
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 3000);
     QVERIFY(threadEnded());
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     for (const char *name : { "btnAlarmReset", "btnPowerOffStorage" }) {
-        QVERIFY(button(window.get(), name)->isEnabled());
-        button(window.get(), name)->click();
+        QVERIFY(button(fixture.window(), name)->isEnabled());
+        button(fixture.window(), name)->click();
     }
     QTest::qWait(200);
-    QCOMPARE(drive->requests(), QStringList());
+    QCOMPARE(fixture.drive().requests(), QStringList());
 }
 
 QTEST_MAIN(TestMotion)

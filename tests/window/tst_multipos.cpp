@@ -9,6 +9,7 @@
 #include "axotablemodel.h"
 #include "axotableview.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "panelfixture.h"
 #include "simdrive.h"
 
@@ -81,8 +82,8 @@ private slots:
     void functionColumnLinesUpWhenScrolled();
 
 private:
-    QStringList commands() { return withoutStatusReads(drive->requests()); }
-    AXOTableView *table() { return child<AXOTableView>(window.get(), "pointTableView"); }
+    QStringList commands() { return withoutStatusReads(fixture.drive().requests()); }
+    AXOTableView *table() { return child<AXOTableView>(fixture.window(), "pointTableView"); }
     QTableView *frozen() { return child<QTableView>(table(), "frozenView"); }
     // The text the operator sees in a cell.
     QString cellText(int row, int column)
@@ -100,36 +101,24 @@ private:
     void withTeachDialog(const std::function<void()> &action,
                          const std::function<void(AXOPointTeachDialog *)> &answer);
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestMultiPos::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
-    QVERIFY(drive->ok(QStringLiteral("put 0x0404 0 %1 0 %2").arg(StrokeMin).arg(StrokeMax)));
-
-    window = std::make_unique<AXOControlWindow>();
-    window->resize(1280, 800);
-    child<QTabWidget>(window.get(), "tabWidgetMain")->setCurrentIndex(1);
-    child<QTabWidget>(window.get(), "tabWidgetControl")
-        ->setCurrentWidget(child<QWidget>(window.get(), "tabMultiPos"));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
+    QVERIFY(fixture.start());
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0404 0 %1 0 %2").arg(StrokeMin).arg(StrokeMax)));
+    QVERIFY(fixture.open([](AXOControlWindow *window) {
+        window->resize(1280, 800);
+        child<QTabWidget>(window, "tabWidgetMain")->setCurrentIndex(1);
+        child<QTabWidget>(window, "tabWidgetControl")
+            ->setCurrentWidget(child<QWidget>(window, "tabMultiPos"));
+    }));
 }
 
 void TestMultiPos::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 void TestMultiPos::init()
@@ -137,24 +126,23 @@ void TestMultiPos::init()
     if (QByteArray(QTest::currentTestFunction()) == "functionHeaderPaddedUntilLanguageChange"
         || QByteArray(QTest::currentTestFunction()) == "positionEditorFollowsTheStroke")
         return; // these start from the window as built
-    if (!connected(window.get()))
+    if (!connected(fixture.window()))
         connectWindow();
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 }
 
 void TestMultiPos::connectWindow()
 {
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
+    QVERIFY(fixture.connect());
     // The connect reads end with region 7; by then region 1 has been shown.
-    QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0700:48:1")), 5000);
+    QVERIFY(fixture.waitForConnectReads());
     QTest::qWait(50);
 }
 
 void TestMultiPos::disconnectWindow()
 {
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 3000);
     QVERIFY(threadEnded());
 }
 
@@ -162,7 +150,7 @@ void TestMultiPos::readRegion1(int address, int count)
 {
     const QString read = QStringLiteral("03:%1:%2:1").arg(logged(address)).arg(count);
     CommunicationThread::getCommunicationThreadHandler()->enqueueCommandInfoRead(nullptr, address, count);
-    QTRY_VERIFY_WITH_TIMEOUT(drive->requests().contains(read), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.drive().requests().contains(read), 3000);
     QTest::qWait(50); // the result's queued signal
 }
 
@@ -209,9 +197,9 @@ void TestMultiPos::functionHeaderPaddedUntilLanguageChange()
     QCOMPARE(header->model()->headerData(7, Qt::Horizontal).toString(),
              padding + QStringLiteral("Function") + padding);
 
-    auto *languages = child<QComboBox>(window.get(), "cBoxLanguage");
+    auto *languages = child<QComboBox>(fixture.window(), "cBoxLanguage");
     languages->setCurrentIndex(languages->findData(1));
-    button(window.get(), "btnLanguageSet")->click();
+    button(fixture.window(), "btnLanguageSet")->click();
     QCOMPARE(header->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Function"));
     QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Position(mm)"));
     QCOMPARE(rowButton(0, AXOTableView::FUNCTION_TEACH)->text(), QStringLiteral("Teach"));
@@ -273,7 +261,7 @@ void TestMultiPos::editedPositionWrittenAndEveryRowReread()
     QTest::keyClick(editor, Qt::Key_Return);
 
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0127:2:1", "03:0x0127:2:1" }), 3000);
-    QCOMPARE(drive->get(0x0127, 2), QList<int>({ 0, 1234 }));
+    QCOMPARE(fixture.drive().get(0x0127, 2), QList<int>({ 0, 1234 }));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(5, 1), speedOfPoint6, 3000);
     QCOMPARE(cellText(2, 0), QStringLiteral("12.34"));
 }
@@ -308,7 +296,7 @@ void TestMultiPos::typedPastTheRangeWritesTheLimit()
 
     const QString written = QStringLiteral("%1:%2:1").arg(logged(address)).arg(words.size());
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + written, "03:" + written }), 3000);
-    QCOMPARE(drive->get(address, words.size()), words);
+    QCOMPARE(fixture.drive().get(address, words.size()), words);
     QTRY_COMPARE_WITH_TIMEOUT(cellText(row, column).remove(QLocale().groupSeparator()), shown, 3000);
 }
 
@@ -336,23 +324,23 @@ void TestMultiPos::commentStaysLocalAndSurvivesDisconnect()
 void TestMultiPos::goMovesToTheRowWithoutItsWait()
 {
     // Point 4: 20.00 mm, 40 %, 50 %, 60 %, 70 %, wait 900 ms.
-    QVERIFY(drive->ok(QStringLiteral("put %1 0 2000 40 50 60 70 900").arg(pointAddress(3))));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put %1 0 2000 40 50 60 70 900").arg(pointAddress(3))));
     readRegion1(0x0119 + 7 * 3, 7);
     QCOMPARE(cellText(3, 0), QStringLiteral("20.00"));
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
     rowButton(3, AXOTableView::FUNCTION_RUN)->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
-    QCOMPARE(drive->get(0x0102, 6), QList<int>({ 0, 2000, 40, 50, 60, 70 }));
+    QCOMPARE(fixture.drive().get(0x0102, 6), QList<int>({ 0, 2000, 40, 50, 60, 70 }));
 }
 
 void TestMultiPos::teachShowsTheMotionCommandClamped()
 {
     // The drive's motion command: 60.00 mm (beyond the stroke), all percentages 0.
-    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 6000 0 0 0 0")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0102 0 6000 0 0 0 0")));
     readRegion1(0x0102, 6);
-    QVERIFY(drive->ok(QStringLiteral("put %1 0 0 0 0 0 0 333").arg(pointAddress(5))));
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put %1 0 0 0 0 0 0 333").arg(pointAddress(5))));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
     withTeachDialog([this] { rowButton(5, AXOTableView::FUNCTION_TEACH)->click(); },
                     [](AXOPointTeachDialog *dialog) {
@@ -364,7 +352,7 @@ void TestMultiPos::teachShowsTheMotionCommandClamped()
                     });
     const QString at = pointAddress(5);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + at + ":6:1", "03:" + at + ":6:1" }), 3000);
-    QCOMPARE(drive->get(0x0119 + 7 * 5, 7), QList<int>({ 0, StrokeMax, 1, 1, 1, 1, 333 }));
+    QCOMPARE(fixture.drive().get(0x0119 + 7 * 5, 7), QList<int>({ 0, StrokeMax, 1, 1, 1, 1, 333 }));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(5, 0), QStringLiteral("42.50"), 3000);
 }
 
@@ -381,9 +369,9 @@ void TestMultiPos::teachCancelledWritesNothing()
 
 void TestMultiPos::teachTakesTypedValuesPastTheLimits()
 {
-    QVERIFY(drive->ok(QStringLiteral("put 0x0102 0 1000 50 50 50 50")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0102 0 1000 50 50 50 50")));
     readRegion1(0x0102, 6);
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     withTeachDialog([this] { rowButton(7, AXOTableView::FUNCTION_TEACH)->click(); },
                     [](AXOPointTeachDialog *dialog) {
                         const auto type = [dialog](const char *name, const QString &text) {
@@ -399,7 +387,7 @@ void TestMultiPos::teachTakesTypedValuesPastTheLimits()
                     });
     const QString at = pointAddress(7);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + at + ":6:1", "03:" + at + ":6:1" }), 3000);
-    QCOMPARE(drive->get(0x0119 + 7 * 7, 6), QList<int>({ 0, StrokeMax, 100, 35, 50, 50 }));
+    QCOMPARE(fixture.drive().get(0x0119 + 7 * 7, 6), QList<int>({ 0, StrokeMax, 100, 35, 50, 50 }));
 }
 
 void TestMultiPos::settingsShowNamesAndNumbers_data()
@@ -423,13 +411,13 @@ void TestMultiPos::settingsShowNamesAndNumbers()
     QStringList values;
     for (int word : words)
         values << QString::number(word);
-    QVERIFY(drive->ok(QStringLiteral("put 0x010F ") + values.join(QLatin1Char(' '))));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x010F ") + values.join(QLatin1Char(' '))));
     readRegion1(0x010F, 8);
     const char *fields[]
         = { "dclEditUpdateMode", "dclEditRunMode",     "dclEditStartSelect",  "dclEditEndSelect",
             "dclEditResumeMode", "dclEditRunCycleNum", "dclEditMovementMode", "dclEditRunSelect" };
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(child<QLineEdit>(window.get(), fields[i])->text(), shown.at(i));
+        QCOMPARE(child<QLineEdit>(fixture.window(), fields[i])->text(), shown.at(i));
 }
 
 void TestMultiPos::runModeChoosesThePage_data()
@@ -453,75 +441,76 @@ void TestMultiPos::runModeChoosesThePage()
     QFETCH(QString, page);
     QFETCH(bool, cycleShown);
     for (int value : { before, mode }) {
-        QVERIFY(drive->ok(QStringLiteral("put 0x0110 %1").arg(value & 0xFFFF)));
+        QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0110 %1").arg(value & 0xFFFF)));
         readRegion1(0x0110, 1);
     }
-    QCOMPARE(child<QStackedWidget>(window.get(), "MultiPosStackedWidget")->currentWidget()->objectName(),
+    QCOMPARE(child<QStackedWidget>(fixture.window(), "MultiPosStackedWidget")->currentWidget()->objectName(),
              page);
     for (const char *name : { "sBoxCurrentCycleNum", "labelRunCycleNum", "dclEditRunCycleNum" })
-        QVERIFY2(child<QWidget>(window.get(), name)->isHidden() != cycleShown, name);
+        QVERIFY2(child<QWidget>(fixture.window(), name)->isHidden() != cycleShown, name);
     if (mode > 2 || mode < 0)
-        QCOMPARE(child<QLineEdit>(window.get(), "dclEditRunMode")->text(), QString());
+        QCOMPARE(child<QLineEdit>(fixture.window(), "dclEditRunMode")->text(), QString());
 }
 
 void TestMultiPos::runDataFollowTheStatusRead()
 {
-    QVERIFY(drive->ok(QStringLiteral("put 0x0606 7 0")));
-    auto *cycles = child<QSpinBox>(window.get(), "sBoxCurrentCycleNum");
-    auto *point = child<QSpinBox>(window.get(), "sBoxCurrentSelectNum");
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0606 7 0")));
+    auto *cycles = child<QSpinBox>(fixture.window(), "sBoxCurrentCycleNum");
+    auto *point = child<QSpinBox>(fixture.window(), "sBoxCurrentSelectNum");
     QTRY_COMPARE_WITH_TIMEOUT(cycles->text(), QStringLiteral("7"), 3000);
     QCOMPARE(point->text(), QStringLiteral("1")); // point 0 does not exist; the box shows 1
-    QVERIFY(drive->ok(QStringLiteral("put 0x0607 12")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0607 12")));
     QTRY_COMPARE_WITH_TIMEOUT(point->text(), QStringLiteral("12"), 3000);
 }
 
 void TestMultiPos::runAndStopDriveTheProgram()
 {
     // Cycle mode over points 1 to 3 until stopped, on an enabled drive.
-    QVERIFY(drive->ok(QStringLiteral("put 0x0119 0 200 100 50 100 100 50 0 600 100 50 100 100 50 0 1000 100 "
-                                     "50 100 100 50")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0110 1 1 3 1 0 0 1")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0100 1")));
+    QVERIFY(fixture.drive().ok(
+        QStringLiteral("put 0x0119 0 200 100 50 100 100 50 0 600 100 50 100 100 50 0 1000 100 "
+                       "50 100 100 50")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0110 1 1 3 1 0 0 1")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0100 1")));
     readRegion1(0x0110, 7);
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
-    button(window.get(), "btnMultiPosRun")->click();
+    button(fixture.window(), "btnMultiPosRun")->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0117:1:1", "03:0x0117:1:1" }), 3000);
 
     // The operator sees the points and then the cycles advance.
-    auto *cycles = child<QSpinBox>(window.get(), "sBoxCurrentCycleNum");
-    auto *point = child<QSpinBox>(window.get(), "sBoxCurrentSelectNum");
+    auto *cycles = child<QSpinBox>(fixture.window(), "sBoxCurrentCycleNum");
+    auto *point = child<QSpinBox>(fixture.window(), "sBoxCurrentSelectNum");
     QTRY_COMPARE_WITH_TIMEOUT(point->value(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(point->value(), 3, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(cycles->value() >= 1, 5000);
 
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
-    button(window.get(), "btnMultiPosStop")->click();
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
+    button(fixture.window(), "btnMultiPosStop")->click();
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0118:1:1", "03:0x0118:1:1" }), 3000);
-    const int stoppedAt = drive->get(0x0606, 2).value(0);
+    const int stoppedAt = fixture.drive().get(0x0606, 2).value(0);
     QTest::qWait(800);
-    QCOMPARE(drive->get(0x0606).value(0), stoppedAt);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0100 0")));
+    QCOMPARE(fixture.drive().get(0x0606).value(0), stoppedAt);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0100 0")));
 }
 
 void TestMultiPos::runAndStopDoNothingWhileDisconnected()
 {
     disconnectWindow();
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     SeenBox seen;
     dismissBoxesDuring(&seen, [this] {
-        button(window.get(), "btnMultiPosRun")->click();
-        button(window.get(), "btnMultiPosStop")->click();
+        button(fixture.window(), "btnMultiPosRun")->click();
+        button(fixture.window(), "btnMultiPosStop")->click();
     });
     QTest::qWait(200);
-    QCOMPARE(drive->requests(), QStringList());
+    QCOMPARE(fixture.drive().requests(), QStringList());
     QCOMPARE(seen.count, 0);
 }
 
 void TestMultiPos::keyboardKeepsTheCellLeftOfTheFunctionColumn()
 {
     // Narrower than the columns, wide enough for the comment beside the Function column.
-    window->resize(1100, 800);
+    fixture.window()->resize(1100, 800);
     QTest::qWait(50);
     AXOTableView *view = table();
     QVERIFY(view->horizontalScrollBar()->maximum() > 0); // narrow enough to scroll
@@ -539,12 +528,12 @@ void TestMultiPos::keyboardKeepsTheCellLeftOfTheFunctionColumn()
                                 .arg(right)
                                 .arg(frozen()->geometry().left())));
     }
-    window->resize(1280, 800);
+    fixture.window()->resize(1280, 800);
 }
 
 void TestMultiPos::functionColumnLinesUpWhenScrolled()
 {
-    window->resize(window->minimumSize());
+    fixture.window()->resize(fixture.window()->minimumSize());
     QTest::qWait(50);
     AXOTableView *view = table();
     QTableView *overlay = frozen();
@@ -560,7 +549,7 @@ void TestMultiPos::functionColumnLinesUpWhenScrolled()
 
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
     QCOMPARE(overlay->geometry().right(), viewport.right());
-    window->resize(1280, 800);
+    fixture.window()->resize(1280, 800);
 }
 
 QTEST_MAIN(TestMultiPos)

@@ -4,6 +4,7 @@
 #include "appsettings.h"
 #include "axochart.h"
 #include "axocontrolwindow.h"
+#include "connectedwindow.h"
 #include "panelfixture.h"
 #include "simdrive.h"
 
@@ -56,49 +57,34 @@ private slots:
     void nothingIsSentWhileDisconnected();
 
 private:
-    QStringList commands() { return withoutStatusReads(drive->requests()); }
+    QStringList commands() { return withoutStatusReads(fixture.drive().requests()); }
     void setWidget(const QString &name, int value);
-    void click(const QString &name) { button(window.get(), name.toLatin1().constData())->click(); }
+    void click(const QString &name) { button(fixture.window(), name.toLatin1().constData())->click(); }
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestParameterPages::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
-    window = std::make_unique<AXOControlWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
-    // The connect reads end with the serial settings; their results fill the pages.
-    QTRY_VERIFY_WITH_TIMEOUT(drive->requests().contains(QStringLiteral("03:0x0700:48:1")), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxMotorSpeedMax")->value(), 1000, 5000);
+    QVERIFY(fixture.startOpenAndConnect());
+    QVERIFY(fixture.waitForConnectReads());
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(fixture.window(), "sBoxMotorSpeedMax")->value(), 1000, 5000);
     QTest::qWait(200);
 }
 
 void TestParameterPages::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 void TestParameterPages::init()
 {
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 }
 
 void TestParameterPages::setWidget(const QString &name, int value)
 {
-    QWidget *widget = window->findChild<QWidget *>(name);
+    QWidget *widget = fixture.window()->findChild<QWidget *>(name);
     QVERIFY2(widget, qPrintable(name));
     if (auto *box = qobject_cast<QSpinBox *>(widget))
         box->setValue(value);
@@ -176,23 +162,23 @@ void TestParameterPages::setWritesTheGroupAndReadsItBack()
     QFETCH(int, address);
     QFETCH(QList<int>, words);
     // Whatever sat in the padding register is overwritten with 0.
-    QVERIFY(drive->ok(QStringLiteral("put 0x0423 7")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0423 7")));
     for (const auto &setting : settings)
         setWidget(setting.first, setting.second);
 
     click(setButton);
     const QString written = block(address, words.size());
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + written, "03:" + written }), 3000);
-    QCOMPARE(drive->get(address, words.size()), words);
+    QCOMPARE(fixture.drive().get(address, words.size()), words);
 }
 
 void TestParameterPages::negativeLongReadsBack()
 {
-    auto *minimum = child<QSpinBox>(window.get(), "sBoxMotorPositionMin");
+    auto *minimum = child<QSpinBox>(fixture.window(), "sBoxMotorPositionMin");
     minimum->setValue(-1);
     click(QStringLiteral("btnMotorParamSet"));
     QTRY_COMPARE_WITH_TIMEOUT(commands().size(), 2, 3000);
-    QCOMPARE(drive->get(0x0301, 2), QList<int>({ 0xFFFF, 0xFFFF }));
+    QCOMPARE(fixture.drive().get(0x0301, 2), QList<int>({ 0xFFFF, 0xFFFF }));
     // Let the read-back land before the field is spoilt.
     QTest::qWait(300);
 
@@ -226,20 +212,20 @@ void TestParameterPages::modeButtonsWriteAndIndicatorsFollowTheReadBack()
     QFETCH(int, address);
     QFETCH(int, value);
     QFETCH(QString, indicator);
-    auto *shown = child<QAbstractButton>(window.get(), indicator.toLatin1().constData());
+    auto *shown = child<QAbstractButton>(fixture.window(), indicator.toLatin1().constData());
     // Start from the other value, shown.
-    QVERIFY(drive->ok(QStringLiteral("put %1 %2").arg(address).arg(value == 0 ? 1 : 0)));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put %1 %2").arg(address).arg(value == 0 ? 1 : 0)));
     click(QStringLiteral("btnMotorParamRefresh"));
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0300:32:1")), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!shown->isChecked(), 3000);
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
     click(modeButton);
     // The click alone changes nothing on screen.
     QVERIFY(!shown->isChecked());
     const QString written = block(address, 1);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:" + written, "03:" + written }), 3000);
-    QCOMPARE(drive->get(address), QList<int>({ value }));
+    QCOMPARE(fixture.drive().get(address), QList<int>({ value }));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isChecked(), 3000);
 }
 
@@ -311,9 +297,9 @@ void TestParameterPages::refreshShowsWhatTheDriveHolds()
     QFETCH(QString, refreshButton);
     QFETCH(QString, widget);
     QFETCH(QVariant, shown);
-    QVERIFY(drive->ok(put));
+    QVERIFY(fixture.drive().ok(put));
     click(refreshButton);
-    QWidget *target = window->findChild<QWidget *>(widget);
+    QWidget *target = fixture.window()->findChild<QWidget *>(widget);
     QVERIFY(target);
     const auto current = [target, &shown]() -> QVariant {
         if (auto *edit = qobject_cast<QLineEdit *>(target))
@@ -332,79 +318,79 @@ void TestParameterPages::refreshShowsWhatTheDriveHolds()
 // drive to 2400 baud and leave it deaf to the line.
 void TestParameterPages::unknownBaudCodeIsNotWritten()
 {
-    const QList<int> before = drive->get(0x0701, 2);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0702 9")));
+    const QList<int> before = fixture.drive().get(0x0701, 2);
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0702 9")));
     click(QStringLiteral("btnModbusConfigRefresh"));
-    auto *baud = child<QComboBox>(window.get(), "cBoxConfigBaud");
+    auto *baud = child<QComboBox>(fixture.window(), "cBoxConfigBaud");
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("03:0x0700:16:1")), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(baud->currentIndex(), -1, 3000);
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
     click(QStringLiteral("btnModbusConfigSet"));
-    const QString message = window->statusBar()->currentMessage();
+    const QString message = fixture.window()->statusBar()->currentMessage();
     QVERIFY2(message.contains(QStringLiteral("Nothing was written")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Baud Rate")), qPrintable(message));
     // The queue runs in order: had Set queued a write, it would come before this read.
     QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x0701, 2));
     QCOMPARE(commands(), QStringList({ "03:0x0701:2:1" }));
-    QCOMPARE(drive->get(0x0702), QList<int>({ 9 }));
+    QCOMPARE(fixture.drive().get(0x0702), QList<int>({ 9 }));
 
     // Once a baud rate is chosen, Set writes it.
     setWidget(QStringLiteral("cBoxConfigBaud"), 3);
     click(QStringLiteral("btnModbusConfigSet"));
     QTRY_VERIFY_WITH_TIMEOUT(commands().contains(QStringLiteral("10:0x0701:2:1")), 3000);
-    QCOMPARE(drive->get(0x0702), QList<int>({ 3 }));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0701 %1 %2").arg(before.value(0)).arg(before.value(1))));
+    QCOMPARE(fixture.drive().get(0x0702), QList<int>({ 3 }));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0701 %1 %2").arg(before.value(0)).arg(before.value(1))));
 }
 
 void TestParameterPages::zeroMaximaLeaveTheChartAxes()
 {
     auto *speedChart
-        = static_cast<AXOChart *>(child<QtCharts::QChartView>(window.get(), "widgetChartSpeed")->chart());
-    auto *currentChart
-        = static_cast<AXOChart *>(child<QtCharts::QChartView>(window.get(), "widgetChartCurrent")->chart());
-    QVERIFY(drive->ok(QStringLiteral("put 0x0305 1500 1800")));
+        = static_cast<AXOChart *>(child<QtCharts::QChartView>(fixture.window(), "widgetChartSpeed")->chart());
+    auto *currentChart = static_cast<AXOChart *>(
+        child<QtCharts::QChartView>(fixture.window(), "widgetChartCurrent")->chart());
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0305 1500 1800")));
     click(QStringLiteral("btnMotorParamRefresh"));
     QTRY_COMPARE_WITH_TIMEOUT(speedChart->axisYValues()->max(), 1500.0, 3000);
     QCOMPARE(currentChart->axisYValues()->max(), 1800.0);
-    QCOMPARE(child<QSpinBox>(window.get(), "sBoxCurrentSpeed")->maximum(), 1700);
-    QCOMPARE(child<QSpinBox>(window.get(), "sBoxCurrentCurrent")->maximum(), 2000);
+    QCOMPARE(child<QSpinBox>(fixture.window(), "sBoxCurrentSpeed")->maximum(), 1700);
+    QCOMPARE(child<QSpinBox>(fixture.window(), "sBoxCurrentCurrent")->maximum(), 2000);
 
-    QVERIFY(drive->ok(QStringLiteral("put 0x0305 0 0")));
-    QVERIFY(drive->ok(QStringLiteral("put 0x0301 0xFFFF 0xFF38 0 9000")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0305 0 0")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0301 0xFFFF 0xFF38 0 9000")));
     click(QStringLiteral("btnMotorParamRefresh"));
-    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(window.get(), "sBoxMotorSpeedMax")->value(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSpinBox>(fixture.window(), "sBoxMotorSpeedMax")->value(), 1, 3000);
     QCOMPARE(speedChart->axisYValues()->max(), 1500.0);
     QCOMPARE(currentChart->axisYValues()->max(), 1800.0);
-    auto *position = child<QSpinBox>(window.get(), "sBoxCurrentPosition");
+    auto *position = child<QSpinBox>(fixture.window(), "sBoxCurrentPosition");
     QCOMPARE(position->minimum(), -400);
     QCOMPARE(position->maximum(), 9200);
-    QVERIFY(drive->ok(QStringLiteral("put 0x0301 0 0 0 4000 1000 1000")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0301 0 0 0 4000 1000 1000")));
 }
 
 void TestParameterPages::strokeMappingSetsTheLiveRanges()
 {
-    QVERIFY(drive->ok(QStringLiteral("put 0x0404 0xFFFF 0xFC18 0 5000")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0404 0xFFFF 0xFC18 0 5000")));
     click(QStringLiteral("btnStrokeMappingRefresh"));
-    auto *slider = child<QSlider>(window.get(), "hSliderPosition");
+    auto *slider = child<QSlider>(fixture.window(), "hSliderPosition");
     QTRY_COMPARE_WITH_TIMEOUT(slider->minimum(), -1000, 3000);
     QCOMPARE(slider->maximum(), 5000);
-    auto *setPoint = child<QDoubleSpinBox>(window.get(), "dSBoxPosition");
+    auto *setPoint = child<QDoubleSpinBox>(fixture.window(), "dSBoxPosition");
     QCOMPARE(setPoint->minimum(), -10.0);
     QCOMPARE(setPoint->maximum(), 50.0);
-    auto *stroke = child<QDoubleSpinBox>(window.get(), "dSBoxCurrentStroke");
+    auto *stroke = child<QDoubleSpinBox>(fixture.window(), "dSBoxCurrentStroke");
     QCOMPARE(stroke->minimum(), -12.0);
     QCOMPARE(stroke->maximum(), 52.0);
-    QCOMPARE(child<QSpinBox>(window.get(), "sBoxStrokeMappingMin")->value(), -1000);
+    QCOMPARE(child<QSpinBox>(fixture.window(), "sBoxStrokeMappingMin")->value(), -1000);
 }
 
 void TestParameterPages::wheelScrollsThePageNotAnUnfocusedBox()
 {
-    child<QTabWidget>(window.get(), "tabWidgetMain")
-        ->setCurrentWidget(child<QWidget>(window.get(), "tabSettings"));
-    child<QTabWidget>(window.get(), "tabWidgetSettings")
-        ->setCurrentWidget(child<QWidget>(window.get(), "tabBase"));
-    auto *box = child<QSpinBox>(window.get(), "sBoxMotorZeroSpeed");
+    child<QTabWidget>(fixture.window(), "tabWidgetMain")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabSettings"));
+    child<QTabWidget>(fixture.window(), "tabWidgetSettings")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabBase"));
+    auto *box = child<QSpinBox>(fixture.window(), "sBoxMotorZeroSpeed");
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 3000);
     box->setValue(300);
     // Whether the box took the turn; an event it leaves goes on to the page.
@@ -415,7 +401,7 @@ void TestParameterPages::wheelScrollsThePageNotAnUnfocusedBox()
         QApplication::sendEvent(box, &wheel);
         return wheel.isAccepted();
     };
-    window->setFocus();
+    fixture.window()->setFocus();
     QVERIFY(!box->hasFocus());
     QVERIFY(!turn(-120));
     QCOMPARE(box->value(), 300);
@@ -430,15 +416,15 @@ void TestParameterPages::wheelScrollsThePageNotAnUnfocusedBox()
 
 void TestParameterPages::nothingIsSentWhileDisconnected()
 {
-    button(window.get(), "btnConnect")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 3000);
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 3000);
     QVERIFY(threadEnded());
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     for (const char *name : { "btnStrokeMappingSet", "btnPIDSet", "btnModbusConfigRefresh", "btnLRH2",
                               "btnOtherParamSet", "btnMotorDirection1" })
-        button(window.get(), name)->click();
+        button(fixture.window(), name)->click();
     QTest::qWait(200);
-    QCOMPARE(drive->requests(), QStringList());
+    QCOMPARE(fixture.drive().requests(), QStringList());
 }
 
 QTEST_MAIN(TestParameterPages)

@@ -7,6 +7,7 @@
 #include "axocontrolwindow.h"
 #include "axovaluedialog.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "customdoubleclicklineedit.h"
 #include "panelfixture.h"
 #include "refusalnotice.h"
@@ -46,65 +47,54 @@ private slots:
     void realLossStillDisconnects();
 
 private:
-    QStringList commands() { return withoutStatusReads(drive->requests()); }
-    QString message() const { return window->statusBar()->currentMessage(); }
-    int statusReads() { return drive->requests().count(QStringLiteral("03:0x0600:32:1")); }
-    QSpinBox *pidP() const { return child<QSpinBox>(window.get(), "sBoxPID_P"); }
+    QStringList commands() { return withoutStatusReads(fixture.drive().requests()); }
+    QString message() const { return fixture.window()->statusBar()->currentMessage(); }
+    int statusReads() { return fixture.drive().requests().count(QStringLiteral("03:0x0600:32:1")); }
+    QSpinBox *pidP() const { return child<QSpinBox>(fixture.window(), "sBoxPID_P"); }
     void showPidPage();
     // The settings pages scroll by touch: their scroller takes a quick mouse
     // press for the start of a swipe, so these buttons are pressed as a touch
     // screen's tap ends, with click().
-    void clickInScrollArea(const char *name) { button(window.get(), name)->click(); }
+    void clickInScrollArea(const char *name) { button(fixture.window(), name)->click(); }
     void typeInto(QSpinBox *box, int value);
 
-    QTemporaryDir folder;
-    std::unique_ptr<SimDrive> drive;
-    std::unique_ptr<AXOControlWindow> window;
+    ConnectedWindow fixture;
 };
 
 void TestRefusal::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
+    QVERIFY(fixture.start());
     AppSettings::instance()->setLanguage(1);
     AppTranslator::instance()->load(1);
-    drive = std::make_unique<SimDrive>();
-    QVERIFY(drive->start());
-    window = std::make_unique<AXOControlWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    fillSettings(window.get(), TCP, QStringLiteral("127.0.0.1"), drive->tcpPort());
+    QVERIFY(fixture.open());
 }
 
 void TestRefusal::cleanupTestCase()
 {
-    window->close();
-    window.reset();
-    QVERIFY(threadEnded());
+    QVERIFY(fixture.close());
 }
 
 // Every case starts connected, with a drive that answers everything and the
 // pages filled by the connect reads.
 void TestRefusal::init()
 {
-    QVERIFY(drive->ok(QStringLiteral("fault none")));
-    if (!connected(window.get())) {
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
+    if (!connected(fixture.window())) {
         QVERIFY(threadEnded());
-        button(window.get(), "btnConnect")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(connected(window.get()), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(drive->requests().contains(QStringLiteral("03:0x0700:48:1")), 5000);
+        QVERIFY(fixture.connect());
+        QVERIFY(fixture.waitForConnectReads());
         QTest::qWait(300);
     }
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
-    window->statusBar()->clearMessage();
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
+    fixture.window()->statusBar()->clearMessage();
 }
 
 void TestRefusal::showPidPage()
 {
-    child<QTabWidget>(window.get(), "tabWidgetMain")
-        ->setCurrentWidget(child<QWidget>(window.get(), "tabSettings"));
-    child<QTabWidget>(window.get(), "tabWidgetSettings")
-        ->setCurrentWidget(child<QWidget>(window.get(), "tabPID"));
+    child<QTabWidget>(fixture.window(), "tabWidgetMain")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabSettings"));
+    child<QTabWidget>(fixture.window(), "tabWidgetSettings")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabPID"));
 }
 
 void TestRefusal::typeInto(QSpinBox *box, int value)
@@ -121,8 +111,8 @@ void TestRefusal::refusedSetShowsWhatTheDriveHolds()
     showPidPage();
     // The drive changed behind the window's back: only a read shows it.
     const int held = pidP()->value() == 300 ? 310 : 300;
-    QVERIFY(drive->ok(QStringLiteral("put 0x0200 %1").arg(held)));
-    QVERIFY(drive->ok(QStringLiteral("fault exception 3 0x0200 0x0206 writes")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0200 %1").arg(held)));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 3 0x0200 0x0206 writes")));
     typeInto(pidP(), 555);
 
     clickInScrollArea("btnPIDSet");
@@ -131,15 +121,15 @@ void TestRefusal::refusedSetShowsWhatTheDriveHolds()
         5000);
     QTRY_COMPARE_WITH_TIMEOUT(pidP()->value(), held, 3000);
     QCOMPARE(commands(), QStringList({ "10:0x0200:7:1", "03:0x0200:7:1" }));
-    QCOMPARE(drive->get(0x0200), QList<int> { held });
-    QVERIFY(connected(window.get()));
+    QCOMPARE(fixture.drive().get(0x0200), QList<int> { held });
+    QVERIFY(connected(fixture.window()));
     QVERIFY(CommunicationThread::getCommunicationThreadHandler()->communicationStatus());
 }
 
 void TestRefusal::messageStaysUntilTheNextCommand()
 {
     showPidPage();
-    QVERIFY(drive->ok(QStringLiteral("fault exception 2 0x0200 0x0206 writes")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0200 0x0206 writes")));
     clickInScrollArea("btnPIDSet");
     const QString refused
         = QStringLiteral("The drive refused the values at 0x0200–0x0206 (illegal data address)");
@@ -148,15 +138,15 @@ void TestRefusal::messageStaysUntilTheNextCommand()
     // The periodic status reads and a look at another page are no commands.
     const int reads = statusReads();
     QTRY_VERIFY_WITH_TIMEOUT(statusReads() >= reads + 3, 5000);
-    auto *settings = child<QTabWidget>(window.get(), "tabWidgetSettings");
+    auto *settings = child<QTabWidget>(fixture.window(), "tabWidgetSettings");
     QTest::mouseClick(
         settings->tabBar(), Qt::LeftButton, {},
-        settings->tabBar()->tabRect(settings->indexOf(child<QWidget>(window.get(), "tabBase"))).center());
+        settings->tabBar()->tabRect(settings->indexOf(child<QWidget>(fixture.window(), "tabBase"))).center());
     QTest::qWait(100);
     QCOMPARE(message(), refused);
 
     // The next command to the drive is the next action.
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     clickInScrollArea("btnMotorParamRefresh");
     QCOMPARE(message(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList { "03:0x0300:32:1" }, 3000);
@@ -166,13 +156,13 @@ void TestRefusal::messageStaysUntilTheNextCommand()
 
 void TestRefusal::refusedValueDialogWrite()
 {
-    auto *field = window->findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditRunMode"));
+    auto *field = fixture.window()->findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditRunMode"));
     QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), RegisterMap::MotionRead.address,
                        RegisterMap::MotionRead.count));
     QTRY_VERIFY(!field->text().isEmpty());
-    QVERIFY(drive->ok(QStringLiteral("put 0x0110 2")));
-    QVERIFY(drive->ok(QStringLiteral("fault exception 2 0x0110 0x0110 writes")));
-    QVERIFY(drive->ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0110 2")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0110 0x0110 writes")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
 
     answerDialogsDuring({ [](QWidget *modal) {
                             auto *dialog = qobject_cast<AXOValueDialog *>(modal);
@@ -187,21 +177,21 @@ void TestRefusal::refusedValueDialogWrite()
         message(), QStringLiteral("The drive refused the value at 0x0110 (illegal data address)"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("Selection"), 3000);
     QCOMPARE(commands(), QStringList({ "10:0x0110:1:1", "03:0x0110:1:1" }));
-    QCOMPARE(drive->get(0x0110), QList<int> { 2 });
-    QVERIFY(connected(window.get()));
+    QCOMPARE(fixture.drive().get(0x0110), QList<int> { 2 });
+    QVERIFY(connected(fixture.window()));
 }
 
 void TestRefusal::refusedMove()
 {
-    const QList<int> targets = drive->get(RegisterMap::MoveBlock, RegisterMap::MoveBlockWords);
-    QVERIFY(drive->ok(QStringLiteral("fault exception 4 0x0102 0x0108 writes")));
-    QTest::mouseClick(button(window.get(), "btnGo"), Qt::LeftButton);
+    const QList<int> targets = fixture.drive().get(RegisterMap::MoveBlock, RegisterMap::MoveBlockWords);
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 4 0x0102 0x0108 writes")));
+    QTest::mouseClick(button(fixture.window(), "btnGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(
         message(), QStringLiteral("The drive refused the values at 0x0102–0x0108 (device failure)"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), QStringList({ "10:0x0102:7:1", "03:0x0102:7:1" }), 3000);
-    QCOMPARE(drive->get(RegisterMap::MoveBlock, RegisterMap::MoveBlockWords), targets);
-    QVERIFY(connected(window.get()));
+    QCOMPARE(fixture.drive().get(RegisterMap::MoveBlock, RegisterMap::MoveBlockWords), targets);
+    QVERIFY(connected(fixture.window()));
     const int reads = statusReads();
     QTRY_VERIFY_WITH_TIMEOUT(statusReads() > reads, 3000);
 }
@@ -209,12 +199,12 @@ void TestRefusal::refusedMove()
 // A refused status read has no result; the next one must still go out.
 void TestRefusal::refusedStatusReadKeepsPolling()
 {
-    QVERIFY(drive->ok(QStringLiteral("fault exception 2 0x0600 0x061F")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0600 0x061F")));
     QTRY_COMPARE_WITH_TIMEOUT(
         message(), QStringLiteral("The drive refused to read 0x0600–0x061F (illegal data address)"), 5000);
     const int reads = statusReads();
     QTRY_VERIFY_WITH_TIMEOUT(statusReads() >= reads + 3, 5000);
-    QVERIFY(connected(window.get()));
+    QVERIFY(connected(fixture.window()));
 }
 
 void TestRefusal::messageInChinese()
@@ -222,11 +212,11 @@ void TestRefusal::messageInChinese()
     AppTranslator::instance()->load(0);
     const auto english = qScopeGuard([] { AppTranslator::instance()->load(1); });
     showPidPage();
-    QVERIFY(drive->ok(QStringLiteral("fault exception 2 0x0201 0x0201 writes")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0201 0x0201 writes")));
     clickInScrollArea("btnPIDSet");
     QTRY_COMPARE_WITH_TIMEOUT(message(),
                               QStringLiteral("驱动器拒绝了 0x0200–0x0206 处的数值（非法数据地址）"), 5000);
-    QVERIFY(connected(window.get()));
+    QVERIFY(connected(fixture.window()));
 }
 
 void TestRefusal::messageTexts_data()
@@ -285,10 +275,10 @@ void TestRefusal::realLossStillDisconnects_data()
 void TestRefusal::realLossStillDisconnects()
 {
     QFETCH(QString, fault);
-    QVERIFY(drive->ok(QStringLiteral("fault ") + fault));
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault ") + fault));
     showPidPage();
     clickInScrollArea("btnPIDSet");
-    QTRY_VERIFY_WITH_TIMEOUT(!connected(window.get()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 5000);
     QCOMPARE(message(), QStringLiteral("The connection to the drive was lost; reconnect when it is back."));
 }
 

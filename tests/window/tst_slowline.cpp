@@ -5,6 +5,7 @@
 #include "appsettings.h"
 #include "axocontrolwindow.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "panelfixture.h"
 #include "simdrive.h"
 
@@ -26,13 +27,12 @@ private slots:
     void statusReadsDoNotPileUp();
 
 private:
-    QTemporaryDir folder;
+    ConnectedWindow fixture;
 };
 
 void TestSlowLine::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
+    QVERIFY(fixture.enterFolder());
     AppSettings::instance();
 }
 

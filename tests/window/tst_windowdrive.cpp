@@ -6,6 +6,7 @@
 #include "axoprotocol.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
+#include "connectedwindow.h"
 #include "connectparam.h"
 #include "modbustcp.h"
 #include "registermap.h"
@@ -67,20 +68,14 @@ private slots:
     void dispatchLeavesRecordsUnlocked();
 
 private:
-    // Gives the thread a Modbus TCP connection to the drive; does not start it.
-    void aimThreadAtDrive();
     AXOControlWindow *connectedWindow();
 
-    QTemporaryDir folder;
-    SimDrive drive;
+    ConnectedWindow fixture;
 };
 
 void TestWindowDrive::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    AppSettings::instance();
-    QVERIFY(drive.start());
+    QVERIFY(fixture.start());
 }
 
 static int statusReads(const QStringList &requests)
@@ -94,19 +89,10 @@ static int statusReads(const QStringList &requests)
     return count;
 }
 
-void TestWindowDrive::aimThreadAtDrive()
-{
-    auto *connection = new ModbusTCP;
-    connection->getConnectParam()->ip = QStringLiteral("127.0.0.1");
-    connection->getConnectParam()->port = drive.tcpPort();
-    CommunicationThread::getCommunicationThreadHandler()->getCommunicationHelper()->setCommunication(
-        connection);
-}
-
 AXOControlWindow *TestWindowDrive::connectedWindow()
 {
     CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
-    aimThreadAtDrive();
+    fixture.aimThreadAtDrive();
     auto *window = new AXOControlWindow;
     window->show();
     ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
@@ -121,25 +107,25 @@ AXOControlWindow *TestWindowDrive::connectedWindow()
 void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
 {
     CommunicationThread *thread = CommunicationThread::getCommunicationThreadHandler();
-    aimThreadAtDrive();
+    fixture.aimThreadAtDrive();
 
     auto *window = new AXOControlWindow;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
-    QCOMPARE(statusReads(drive.requests()), 0);
+    QCOMPARE(statusReads(fixture.drive().requests()), 0);
 
     ThreadSignalSpy connected(thread, &CommunicationThread::connectInterfaceResultSignal);
     thread->start();
     QVERIFY(connected.waitForSignal(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(statusReads(drive.requests()) >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(statusReads(fixture.drive().requests()) >= 3, 5000);
     // Every request the idle window makes is the 32-register status read.
-    QVERIFY(statusReads(drive.requests()) < 1000);
+    QVERIFY(statusReads(fixture.drive().requests()) < 1000);
 
     // Texts that depend on the connection and on the drive's state follow
     // them through a language switch: the drive reads disabled, so the
     // button offers "Enable" (the status reads come after the connect reads).
-    QCOMPARE(drive.get(0x0100), QList<int>({ 0 }));
+    QCOMPARE(fixture.drive().get(0x0100), QList<int>({ 0 }));
     auto *languages = window->findChild<QComboBox *>(QStringLiteral("cBoxLanguage"));
     languages->setCurrentIndex(languages->findData(1));
     window->findChild<QAbstractButton *>(QStringLiteral("btnLanguageSet"))->click();
@@ -151,9 +137,9 @@ void TestWindowDrive::readsStatusWhileConnectedAndDisconnectsOnClose()
     window->close();
     QVERIFY(!thread->isRunning());
     QVERIFY(!thread->communicationStatus());
-    QVERIFY(drive.ok(QStringLiteral("requests clear")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("requests clear")));
     QTest::qWait(300);
-    QCOMPARE(statusReads(drive.requests()), 0);
+    QCOMPARE(statusReads(fixture.drive().requests()), 0);
     delete window;
 }
 
@@ -187,7 +173,7 @@ void TestWindowDrive::dispatchLeavesRecordsUnlocked()
     QVERIFY(watched);
     QVERIFY(QObject::connect(watched, signal.constData(), &probe, SLOT(changed())));
     // Only now: a change shown before the probe listens would go unseen.
-    QVERIFY(drive.ok(driveCommand));
+    QVERIFY(fixture.drive().ok(driveCommand));
 
     if (!press.isEmpty()) {
         auto *button = window->findChild<QAbstractButton *>(press);
@@ -199,7 +185,7 @@ void TestWindowDrive::dispatchLeavesRecordsUnlocked()
 
     window->close();
     delete window;
-    QVERIFY(drive.ok(QStringLiteral("set temperature auto")));
+    QVERIFY(fixture.drive().ok(QStringLiteral("set temperature auto")));
 }
 
 QTEST_MAIN(TestWindowDrive)

@@ -1,13 +1,11 @@
-#include "axocontrolwindow.h"
-#include "axoregiondata.h"
+#include "multipositionpanel.h"
+
 #include "axotableview.h"
 #include "communicationthread.h"
+#include "parameterpages.h"
+#include "parametertable.h"
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
-
-// The "Multi Position" tab: the program settings, the run data, "Run" and
-// "Stop", and the point table. The drive runs the program itself; the window
-// only stores and shows its settings.
 
 namespace {
 constexpr int PageMultiPos = 0;
@@ -19,20 +17,47 @@ enum RunMode
     RunCycle = 1,
     RunSelection = 2,
 };
+
+QMap<int, QString> namesOf(Parameters::CodeList list)
+{
+    QMap<int, QString> map;
+    for (const Parameters::Code &code : Parameters::codes(list))
+        map.insert(code.code, ParameterPages::codeText(code));
+    return map;
+}
 } // namespace
 
-void AXOControlWindow::on_btnMultiPosRun_clicked()
+MultiPositionPanel::MultiPositionPanel(Ui::AXOControlWindow *ui, CommunicationThread *commThread,
+                                       QObject *parent)
+    : QObject(parent)
+    , ui(ui)
+    , commThread(commThread)
+{
+    fillModeNames();
+    ui->pointTableView->initTable();
+    ui->pointTableView->initRows();
+}
+
+void MultiPositionPanel::fillModeNames()
+{
+    updateModeNames = namesOf(Parameters::CodeList::UpdateMode);
+    runModeNames = namesOf(Parameters::CodeList::RunMode);
+    movementModeNames = namesOf(Parameters::CodeList::MovementMode);
+    resumeModeNames = namesOf(Parameters::CodeList::ResumeMode);
+}
+
+void MultiPositionPanel::run()
 {
     queueProgramCommand(RegisterMap::MposRun);
 }
 
-void AXOControlWindow::on_btnMultiPosStop_clicked()
+void MultiPositionPanel::stop()
 {
     queueProgramCommand(RegisterMap::MposStop);
 }
 
 // Nothing happens and nothing is said while disconnected.
-void AXOControlWindow::queueProgramCommand(int address)
+void MultiPositionPanel::queueProgramCommand(int address)
 {
     if (!commThread->communicationStatus())
         return;
@@ -40,8 +65,9 @@ void AXOControlWindow::queueProgramCommand(int address)
     commThread->enqueueCommandInfoRead(nullptr, address, 1);
 }
 
-void AXOControlWindow::showMultiPosition(const AXORegionData01 &motion)
+void MultiPositionPanel::showMotion(const AXORegionData01 &motion)
 {
+    lastMotion = motion;
     // A value without a name shows an empty field.
     ui->dclEditUpdateMode->setText(updateModeNames.value(motion.mposUpdateMode));
     ui->dclEditRunMode->setText(runModeNames.value(motion.mposRunMode));
@@ -75,8 +101,21 @@ void AXOControlWindow::showMultiPosition(const AXORegionData01 &motion)
     ui->pointTableView->refreshPoints(motion);
 }
 
-void AXOControlWindow::applyPointLimits(const AXORegionData04 &commands)
+void MultiPositionPanel::applyStrokeMapping(const AXORegionData04 &commands)
 {
-    ui->pointTableView->setPositionLimits(static_cast<float>(commands.strokeMappingMin / 100.0),
-                                          static_cast<float>(commands.strokeMappingMax / 100.0));
+    ui->pointTableView->setStrokeMapping(commands);
+}
+
+void MultiPositionPanel::retranslate()
+{
+    ui->pointTableView->retranslateTable();
+    fillModeNames();
+    const auto reshow = [](QLineEdit *field, const QMap<int, QString> &names, int value) {
+        if (!field->text().isEmpty())
+            field->setText(names.value(value));
+    };
+    reshow(ui->dclEditUpdateMode, updateModeNames, lastMotion.mposUpdateMode);
+    reshow(ui->dclEditRunMode, runModeNames, lastMotion.mposRunMode);
+    reshow(ui->dclEditMovementMode, movementModeNames, lastMotion.mposMovementMode);
+    reshow(ui->dclEditResumeMode, resumeModeNames, lastMotion.mposResumeMode);
 }

@@ -1,5 +1,6 @@
+#include "systempanel.h"
+
 #include "appsettings.h"
-#include "axocontrolwindow.h"
 #include "communicationthread.h"
 #include "customdoubleclicklineedit.h"
 #include "framelessmessagebox.h"
@@ -19,14 +20,30 @@
 // the verifier the program installs on the kit's message box, which compares
 // with the same record.
 
-void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }
-
-void AXOControlWindow::tabWidgetSettings_currentChanged(int) { }
-
-int AXOControlWindow::askAdminPassword(const QString &text, const QString &informativeText,
-                                       bool withReference)
+SystemPanel::SystemPanel(Ui::AXOControlWindow *ui, QWidget *window, QStatusBar *statusBar,
+                         CommunicationThread *commThread)
+    : QObject(window)
+    , ui(ui)
+    , window(window)
+    , statusBar(statusBar)
+    , commThread(commThread)
 {
-    FramelessMessageBox box(this);
+    // The digital I/O fields stay locked until the administrator password is given.
+    for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
+        for (CustomDoubleClickLineEdit *edit : group->findChildren<CustomDoubleClickLineEdit *>())
+            edit->setClickable(false);
+    }
+}
+
+void SystemPanel::queueConnectReads()
+{
+    for (const RegisterMap::Block &block : RegisterMap::ConnectReads)
+        commThread->enqueueCommandInfoRead(nullptr, block.address, block.count);
+}
+
+int SystemPanel::askAdminPassword(const QString &text, const QString &informativeText, bool withReference)
+{
+    FramelessMessageBox box(window);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(tr("Warning"));
     box.setText(text);
@@ -37,9 +54,9 @@ int AXOControlWindow::askAdminPassword(const QString &text, const QString &infor
     return box.exec();
 }
 
-void AXOControlWindow::showPasswordError()
+void SystemPanel::showPasswordError()
 {
-    FramelessMessageBox box(this);
+    FramelessMessageBox box(window);
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(tr("Error"));
     box.setText(tr("Password Error"));
@@ -47,7 +64,7 @@ void AXOControlWindow::showPasswordError()
     box.exec();
 }
 
-void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
+void SystemPanel::settingsTabDoubleClicked(int index)
 {
     if (adminUnlocked != 0 || index != ui->tabWidgetSettings->indexOf(ui->tabDigitalIO))
         return;
@@ -59,7 +76,7 @@ void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
         showPasswordError();
 }
 
-void AXOControlWindow::unlockDigitalIo()
+void SystemPanel::unlockDigitalIo()
 {
     adminUnlocked = 1;
     for (QWidget *group : { ui->groupBoxDI, ui->groupBoxDO }) {
@@ -68,7 +85,7 @@ void AXOControlWindow::unlockDigitalIo()
     }
 }
 
-void AXOControlWindow::on_btnRestart_clicked()
+void SystemPanel::restart()
 {
     if (!commThread->communicationStatus())
         return;
@@ -82,9 +99,9 @@ void AXOControlWindow::on_btnRestart_clicked()
 // drive disabled): read every region again, as a connect does. A restarting
 // drive does not answer for a while, so the status reads pause until then;
 // should it still be silent, the failed read ends the connection the usual way.
-void AXOControlWindow::rereadDriveAfter(int settleMs, const QString &waiting, const QString &done)
+void SystemPanel::rereadDriveAfter(int settleMs, const QString &waiting, const QString &done)
 {
-    statusBar()->showMessage(waiting);
+    statusBar->showMessage(waiting);
     driveSettling = true;
     QTimer::singleShot(settleMs, this, [this, done] {
         driveSettling = false;
@@ -95,16 +112,16 @@ void AXOControlWindow::rereadDriveAfter(int settleMs, const QString &waiting, co
     });
 }
 
-void AXOControlWindow::rereadArrived(int region)
+void SystemPanel::rereadArrived(int region)
 {
     const int lastRegion = RegisterMap::regionOf(std::end(RegisterMap::ConnectReads)[-1].address);
     if (region != lastRegion || rereadDoneMessage.isEmpty())
         return;
-    statusBar()->showMessage(rereadDoneMessage, 5000);
+    statusBar->showMessage(rereadDoneMessage, 5000);
     rereadDoneMessage.clear();
 }
 
-void AXOControlWindow::on_btnCalibrate_clicked()
+void SystemPanel::calibrate()
 {
     const int result
         = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"), false);
@@ -116,7 +133,7 @@ void AXOControlWindow::on_btnCalibrate_clicked()
         showPasswordError();
 }
 
-void AXOControlWindow::on_btnRestore_clicked()
+void SystemPanel::restore()
 {
     const int result
         = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"), true);

@@ -1,11 +1,11 @@
+#include "configpanel.h"
+
 #include "applogging.h"
-#include "axocontrolwindow.h"
-#include "axoprotocol.h"
-#include "communicationthread.h"
 #include "configexport.h"
 #include "configmanagerdialog.h"
 #include "configpreview.h"
 #include "customlistitem.h"
+#include "registermap.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -15,27 +15,39 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-// The configuration export of the System tab: choose regions, look at the
-// values, pick a file. The values are the ones last read from the drive.
-
-void AXOControlWindow::on_btnConfigImport_clicked() { }
-
-void AXOControlWindow::on_btnConfigExport_clicked()
+ConfigPanel::ConfigPanel(QWidget *window, QStatusBar *statusBar)
+    : QObject(window)
+    , window(window)
+    , statusBar(statusBar)
 {
-    ConfigManagerDialog dialog(this);
+}
+
+void ConfigPanel::keepWords(int region, const QVector<quint16> &words)
+{
+    regionWords.insert(region, words);
+}
+
+void ConfigPanel::exportConfig()
+{
+    ConfigManagerDialog dialog(window);
     dialog.setWindowTitle(QStringLiteral("Config Export"));
     if (dialog.exec() == QMessageBox::Yes)
         buildConfigExport(dialog.selectedRegions());
 }
 
-void AXOControlWindow::buildConfigExport(const QList<int> &regions)
+void ConfigPanel::buildConfigExport(const QList<int> &regions)
 {
-    const AXOProtocol *protocol = commThread->getProtocol();
-    if (regions.isEmpty() || !protocol)
+    if (regions.isEmpty())
         return;
-    const ConfigExport result = ::buildConfigExport(regions, *protocol);
+    // A region never read shows the zeros its record starts with.
+    ConfigRegionWords words = regionWords;
+    for (int region : regions) {
+        if (!words.contains(region))
+            words.insert(region, QVector<quint16>(RegisterMap::RegionWords, 0));
+    }
+    const ConfigExport result = ::buildConfigExport(regions, words);
 
-    ConfigPreview preview(this);
+    ConfigPreview preview(window);
     for (const ConfigRegionExport &region : result.regions) {
         QList<CustomListItem *> items;
         for (const ConfigEntry &entry : region.entries)
@@ -48,22 +60,22 @@ void AXOControlWindow::buildConfigExport(const QList<int> &regions)
     writeConfigFile(result.document);
 }
 
-void AXOControlWindow::writeConfigFile(const QJsonObject &document)
+void ConfigPanel::writeConfigFile(const QJsonObject &document)
 {
     const QString folder = lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
     const QString proposed = QDir(folder).filePath(configFileBaseName(QDateTime::currentDateTime()));
     const QString path = QDir::toNativeSeparators(
-        QFileDialog::getSaveFileName(this, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)")));
+        QFileDialog::getSaveFileName(window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)")));
     if (path.isEmpty())
         return;
     QString error;
     if (!::writeConfigFile(document, path, &error)) {
         qWarning().noquote() << "config export:" << path << error;
         // The system's reason ("No space left on device") tells the operator what to mend.
-        statusBar()->showMessage(
+        statusBar->showMessage(
             QStringLiteral("%1 %2: %3").arg(tr("Can not write data to file!"), path, error));
         return;
     }
     lastConfigDir = QFileInfo(path).absolutePath();
-    statusBar()->showMessage(tr("Config file saved successfully!"), 5000);
+    statusBar->showMessage(tr("Config file saved successfully!"), 5000);
 }

@@ -1,13 +1,11 @@
+#include "twinpanel.h"
+
 #include "applogging.h"
 #include "apppaths.h"
 #include "appsettings.h"
-#include "axocontrolwindow.h"
-#include "axoprotocol.h"
 #include "axoregiondata.h"
-#include "communicationthread.h"
 #include "framelessmessagebox.h"
 #include "processlist.h"
-#include "registermap.h"
 #include "startup.h"
 #include "ui_axocontrolwindow.h"
 #include "unityinfo.h"
@@ -21,9 +19,6 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-// The digital twin: the twin view in the side panel, the switch between twin
-// and normal mode, and the datagrams that keep the twin in step with the drive.
-
 namespace {
 
 const QString twinProcessName = QStringLiteral("AXOModel.exe");
@@ -36,7 +31,19 @@ constexpr int twinSmallestWidth = 160;
 
 } // namespace
 
-void AXOControlWindow::setUpTwin()
+TwinPanel::TwinPanel(Ui::AXOControlWindow *ui, QWidget *window, bool twinMode)
+    : QObject(window)
+    , ui(ui)
+    , window(window)
+    , twinMode(twinMode)
+{
+    if (twinMode)
+        setUpTwin();
+    else
+        ui->sideStackedWidget->hide();
+}
+
+void TwinPanel::setUpTwin()
 {
     ui->btnVisualization->setText(tr("Close", "Visualization Close"));
 
@@ -44,7 +51,7 @@ void AXOControlWindow::setUpTwin()
     // moves: the panel gets one of its own, so the twin moves with it.
     ui->sideStackedWidget->setAttribute(Qt::WA_DontCreateNativeAncestors);
     ui->sideStackedWidget->setAttribute(Qt::WA_NativeWindow);
-    twinWindow = new UnityWindow(AppPaths::twinProgram(), this);
+    twinWindow = new UnityWindow(AppPaths::twinProgram(), window);
     twinWindow->setMinimumWidth(twinMinimumWidth);
     ui->sideStackedWidget->addWidget(twinWindow);
     ui->sideStackedWidget->setCurrentWidget(twinWindow);
@@ -61,7 +68,7 @@ void AXOControlWindow::setUpTwin()
     twinSocket = new QUdpSocket(this);
 }
 
-void AXOControlWindow::fitTwinPanel()
+void TwinPanel::fitTwinPanel()
 {
     // The control area never gives up width to the twin: the window's
     // minimum follows what the pages and charts need plus the twin's, so it
@@ -79,43 +86,43 @@ void AXOControlWindow::fitTwinPanel()
     // widen the window.
     ui->labelFooter->setMinimumWidth(1);
     // Sizes as the style sheet makes them.
-    ensurePolished();
+    window->ensurePolished();
     // Every main tab in view, none behind the bar's scroll arrows.
     ui->tabWidgetMain->setMinimumWidth(ui->tabWidgetMain->tabBar()->sizeHint().width());
     const int controlWidth = ui->layoutWidget->minimumSizeHint().width();
     // The window's border, caption and margins around the splitter.
-    const int around = minimumSizeHint().width() - splitter->minimumSizeHint().width();
+    const int around = window->minimumSizeHint().width() - splitter->minimumSizeHint().width();
     const int withoutTwin = around + controlWidth + splitter->handleWidth();
     // On a screen too narrow for both, the twin gives way.
     int twinWidth = twinMinimumWidth;
-    if (const QScreen *shownOn = screen())
+    if (const QScreen *shownOn = window->screen())
         twinWidth
             = qBound(twinSmallestWidth, shownOn->availableGeometry().width() - withoutTwin, twinMinimumWidth);
     twinWindow->setMinimumWidth(twinWidth);
     // Without an explicit minimum width the layout's applies, and the window
     // grows to it whenever the pages need more.
-    setMinimumSize(0, minimumHeight());
+    window->setMinimumSize(0, window->minimumHeight());
 }
 
-void AXOControlWindow::on_btnVisualization_clicked()
+void TwinPanel::toggleVisualization()
 {
     const bool open = ui->btnVisualization->text() == tr("Open", "Visualization Open");
     AppSettings::instance()->setRuntimeMode(open ? 1 : 0);
     ui->btnVisualization->setText(open ? tr("Close", "Visualization Close")
                                        : tr("Open", "Visualization Open"));
 
-    FramelessMessageBox box(this);
+    FramelessMessageBox box(window);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tr("Tip"));
     box.setText(tr("Restart and apply the changes"));
     box.setInformativeText(tr("Are you sure to restart now?"));
     if (box.exec() != QMessageBox::Yes)
         return;
-    close();
+    window->close();
     QCoreApplication::exit(restartExitCode);
 }
 
-void AXOControlWindow::endTwin()
+void TwinPanel::endTwin()
 {
     if (!twinWindow)
         return;
@@ -137,7 +144,7 @@ void AXOControlWindow::endTwin()
     twinWindow = nullptr;
 }
 
-void AXOControlWindow::sendTwinData(int type, const UnityInfo::NIMBData *data)
+void TwinPanel::sendTwinData(int type, const UnityInfo::NIMBData *data)
 {
     if (!twinMode)
         return;
@@ -147,25 +154,31 @@ void AXOControlWindow::sendTwinData(int type, const UnityInfo::NIMBData *data)
     twinSocket->writeDatagram(text.toUtf8(), QHostAddress(QHostAddress::LocalHost), UnityInfo::twinPort);
 }
 
-void AXOControlWindow::sendTwinProductModel(const QString &modelText)
+void TwinPanel::sendTwinProductModel(const QString &modelText)
 {
     const UnityInfo::NIMBDataSetActive active(UnityInfo::productModelNumber(modelText));
     sendTwinData(UnityInfo::SetActiveType, &active);
 }
 
-void AXOControlWindow::sendTwinPosition(qint32 motorPosition)
+void TwinPanel::sendTwinPosition(qint32 motorPosition)
 {
     if (!twinMode)
         return;
-    qint32 posMin = 0;
-    qint32 posMax = 0;
-    if (AXOProtocol *protocol = commThread->getProtocol()) {
-        auto lock = protocol->lockRegion(RegisterMap::Region::Motor);
-        posMin = protocol->regionData03->motorPosMin;
-        posMax = protocol->regionData03->motorPosMax;
-    }
-    if (const auto position = UnityInfo::movePosition(motorPosition, posMin, posMax)) {
+    if (const auto position = UnityInfo::movePosition(motorPosition, motorPosMin, motorPosMax)) {
         const UnityInfo::NIMBDataMoveSync move(*position);
         sendTwinData(UnityInfo::MoveSyncType, &move);
     }
+}
+
+void TwinPanel::applyMotorLimits(const AXORegionData03 &motor)
+{
+    motorPosMin = motor.motorPosMin;
+    motorPosMax = motor.motorPosMax;
+}
+
+void TwinPanel::retranslate()
+{
+    // The twin button compares its text with these same translations.
+    ui->btnVisualization->setText(twinMode ? tr("Close", "Visualization Close")
+                                           : tr("Open", "Visualization Open"));
 }

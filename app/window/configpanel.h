@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class QJsonObject;
+class QStatusBar;
+class QWidget;
+
+// The configuration export of the System tab: choose regions, look at the
+// values, pick a file. The values are the words of each region's last result
+// the panel was given.
+class ConfigPanel : public QObject
+{
+    Q_DECLARE_TR_FUNCTIONS(AXOControlWindow)
+
+public:
+    ConfigPanel(QWidget *window, QStatusBar *statusBar);
+
+    void keepWords(int region, const QVector<quint16> &words);
+    void exportConfig();
+
+private:
+    void buildConfigExport(const QList<int> &regions);
+    void writeConfigFile(const QJsonObject &document);
+
+    QWidget *window;
+    QStatusBar *statusBar;
+    QString lastConfigDir;
+    QMap<int, QVector<quint16>> regionWords;
+};
