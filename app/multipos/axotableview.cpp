@@ -7,6 +7,7 @@
 #include "axotablemodel.h"
 #include "communicationthread.h"
 #include "custompushbutton.h"
+#include "parametertable.h"
 #include "pointtable.h"
 #include "registermap.h"
 
@@ -219,8 +220,9 @@ void AXOTableView::setPositionLimits(float minimum, float maximum)
 void AXOTableView::setStrokeMapping(const AXORegionData04 &commands)
 {
     lastCommands = commands;
-    setPositionLimits(static_cast<float>(commands.strokeMappingMin / 100.0),
-                      static_cast<float>(commands.strokeMappingMax / 100.0));
+    setPositionLimits(
+        static_cast<float>(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMin)),
+        static_cast<float>(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMax)));
 }
 
 void AXOTableView::onDataCommitted(QWidget *editor)

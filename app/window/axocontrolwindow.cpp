@@ -212,8 +212,7 @@ void AXOControlWindow::wireExplicitConnections()
             &AXOControlWindow::on_connect);
     connect(commThread, &CommunicationThread::disconnectInterfaceResultSignal, this,
             &AXOControlWindow::on_disconnect);
-    connect(commThread, &CommunicationThread::readInterfaceResultSignal, this,
-            &AXOControlWindow::readInterfaceResultSlot);
+    connect(commThread, &CommunicationThread::regionWordsSignal, this, &AXOControlWindow::takeRegionWords);
     connect(commThread, &CommunicationThread::communicationErrorSiganl, this, [this](ErrorType type) {
         if (type == ERROR_CONNECT)
             connectionPanel->connectFailed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framelesswindow.h"
+#include "regionrecords.h"
 
 #include <QString>
 #include <QTimer>
@@ -138,8 +139,11 @@ private:
     void setUpStyle();
     void retranslateStateTexts();
 
-    // What a connection made or lost changes across the pages (windowconnection.cpp)
+    // What a connection made or lost changes across the pages, and the read
+    // results handed to the pages that show them (windowconnection.cpp)
     void resetPanel();
+    void takeRegionWords(QObject *requester, int region, int address, const QVector<quint16> &words);
+    void showRegion(int region, const AXORegionData *record);
 
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
@@ -168,6 +172,8 @@ private:
     int runCountPeriodMs = 2000;
     int tickIntervalMs = 50;
     CommunicationThread *commThread = nullptr;
+    // What the drive holds as far as the results seen so far tell; GUI thread only.
+    RegionRecords driveRecords;
 
     RefusalNotice *refusalNotice = nullptr;
 

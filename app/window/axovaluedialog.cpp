@@ -60,7 +60,7 @@ void AXOValueDialog::values(QList<int> &out) const
         out.append(ui->spinBox->value());
         break;
     case ComponentType_DoubleSpin:
-        out.append(static_cast<int>(ui->doubleSpinBox->value() * 100));
+        out.append(Parameters::fromDisplay(Parameters::strokeUnit(), ui->doubleSpinBox->value()));
         break;
     case ComponentType_LineEdit: {
         const QList<int> words = Parameters::encodeText(ui->lineEdit->text(), TextWords);

@@ -2,13 +2,10 @@
 
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
-#include "communicationinterface.h"
 #include "communicationthread.h"
+#include "connectiondescription.h"
 #include "controlpanellogic.h"
 #include "framelessmessagebox.h"
-#include "modbusrtu.h"
-#include "modbustcp.h"
-#include "passthroughtcpclient.h"
 #include "serialaccess.h"
 #include "serialdevice.h"
 #include "ui_axocontrolwindow.h"
@@ -31,20 +28,6 @@ enum ConnectMode
     ModeTCP = 1,
     ModePassThrough = 2,
 };
-
-// The connection of the wanted kind, reusing the held one so that it keeps the
-// parameters of its last connection. Only called while the worker is stopped:
-// setCommunication deletes the object the worker would otherwise be using.
-template<typename Connection>
-Connection *connectionOfType(CommunicationInterface *helper, CommunicationType type)
-{
-    Wirehub *held = helper->getCommunication();
-    if (held && held->getCommunicationType() == type)
-        return static_cast<Connection *>(held);
-    auto *fresh = new Connection;
-    helper->setCommunication(fresh);
-    return fresh;
-}
 
 void setSettingsEnabled(QWidget *frame, bool enabled)
 {
@@ -161,18 +144,17 @@ bool ConnectionPanel::prepareModbusRTU()
     const Ui::AXOFrameModbusRTUSettings *form = rtuSettingsFrame->form();
     if (!checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), true))
         return false;
-    auto *connection = connectionOfType<ModbusRTU>(commThread->getCommunicationHelper(), TYPE_MODBUS_RTU);
-    RTUConnectParam *param = connection->getConnectParam();
-    param->portName = Platform::serialDevicePath(port);
-    param->baudRate = form->cBoxBaud->currentText().toInt(nullptr, 10);
+    ConnectionDescription description;
+    description.kind = TYPE_MODBUS_RTU;
+    description.portName = Platform::serialDevicePath(port);
+    description.baudRate = form->cBoxBaud->currentText().toInt(nullptr, 10);
     const QString parity = form->cBoxParity->currentData(Qt::UserRole).toString();
-    param->parity = parity.isEmpty() ? QLatin1Char('N') : parity.at(0);
-    param->dataBits = form->cBoxDataBits->currentText().toInt();
-    param->stopBits = form->cBoxStopBits->currentText().toInt();
-    param->deviceId = form->sBoxDeviceID->value();
-    param->deviceNum = form->sBoxDeviceNum->value();
-    connectTarget = param->portName;
-    return true;
+    description.parity = parity.isEmpty() ? QLatin1Char('N') : parity.at(0);
+    description.dataBits = form->cBoxDataBits->currentText().toInt();
+    description.stopBits = form->cBoxStopBits->currentText().toInt();
+    description.deviceId = form->sBoxDeviceID->value();
+    description.deviceNum = form->sBoxDeviceNum->value();
+    return installConnection(description);
 }
 
 namespace {
@@ -191,14 +173,16 @@ bool checkServerAddress(QWidget *parent, const QString &text)
 }
 
 // Modbus TCP and pass-through take the same fields from the TCP page.
-template<typename Param> QString fillTcpParam(const Ui::AXOFrameModbusTCPSettings *form, Param *param)
+ConnectionDescription tcpDescription(const Ui::AXOFrameModbusTCPSettings *form, CommunicationType kind)
 {
-    param->ip = form->cBoxServerIP->currentText();
-    param->port = form->sBoxPort->value();
-    param->deviceId = form->sBoxDeviceID->value();
-    param->deviceNum = form->sBoxDeviceNum->value();
-    param->timeout = form->sBoxTimeout->value();
-    return QStringLiteral("%1:%2").arg(param->ip).arg(param->port);
+    ConnectionDescription description;
+    description.kind = kind;
+    description.host = form->cBoxServerIP->currentText();
+    description.port = form->sBoxPort->value();
+    description.deviceId = form->sBoxDeviceID->value();
+    description.deviceNum = form->sBoxDeviceNum->value();
+    description.timeoutMs = form->sBoxTimeout->value();
+    return description;
 }
 
 } // namespace
@@ -209,9 +193,7 @@ bool ConnectionPanel::prepareModbusTCP()
     if (!checkServerAddress(window, form->cBoxServerIP->currentText())
         || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
         return false;
-    auto *connection = connectionOfType<ModbusTCP>(commThread->getCommunicationHelper(), TYPE_MODBUS_TCP);
-    connectTarget = fillTcpParam(form, connection->getConnectParam());
-    return true;
+    return installConnection(tcpDescription(form, TYPE_MODBUS_TCP));
 }
 
 bool ConnectionPanel::preparePassThroughTCP()
@@ -220,9 +202,20 @@ bool ConnectionPanel::preparePassThroughTCP()
     if (!checkServerAddress(window, form->cBoxServerIP->currentText())
         || !checkUnits(form->sBoxDeviceID->value(), form->sBoxDeviceNum->value(), false))
         return false;
-    auto *connection
-        = connectionOfType<PassThroughTCPClient>(commThread->getCommunicationHelper(), TYPE_PASS_THROUGH_TCP);
-    connectTarget = fillTcpParam(form, connection->getConnectParam());
+    return installConnection(tcpDescription(form, TYPE_PASS_THROUGH_TCP));
+}
+
+// The thread builds the transport, or keeps the one it holds when it is of
+// the same kind, so that settings the form has no field for stay as they were.
+bool ConnectionPanel::installConnection(const ConnectionDescription &description)
+{
+    QString why;
+    if (!commThread->installConnection(description, &why)) {
+        qCWarning(lcPanel).noquote() << "connection refused:" << why;
+        statusBar->showMessage(tr("The connection settings cannot be used: %1").arg(why));
+        return false;
+    }
+    connectTarget = description.target();
     return true;
 }
 

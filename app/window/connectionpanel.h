@@ -11,6 +11,7 @@ class AXOControlWindow;
 class AXOFrameModbusRTUSettings;
 class AXOFrameModbusTCPSettings;
 class CommunicationThread;
+struct ConnectionDescription;
 class QStatusBar;
 class QWidget;
 
@@ -49,6 +50,7 @@ private:
     bool prepareModbusRTU();
     bool prepareModbusTCP();
     bool preparePassThroughTCP();
+    bool installConnection(const ConnectionDescription &description);
     bool checkUnits(int deviceId, int deviceNum, bool serialLine);
 
     Ui::AXOControlWindow *ui;

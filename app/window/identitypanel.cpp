@@ -7,6 +7,7 @@
 #include "framelessmessagebox.h"
 #include "identitylogic.h"
 #include "motionpanel.h"
+#include "parametertable.h"
 #include "productmodeldialog.h"
 #include "productrundata.h"
 #include "registermap.h"
@@ -16,6 +17,16 @@
 #include <QDebug>
 
 #include <climits>
+
+namespace {
+
+// Register texts are read the way they are written: UTF-8, up to the first zero byte.
+QString registerText(const AXORegionData08 &identity, RegisterMap::Address address, int words)
+{
+    return Parameters::decodeText(&identity.words[RegisterMap::offsetOf(address)], words);
+}
+
+} // namespace
 
 IdentityPanel::IdentityPanel(Ui::AXOControlWindow *ui, QWidget *window, CommunicationThread *commThread,
                              MotionPanel *motion, TwinPanel *twin)
@@ -53,10 +64,13 @@ IdentityPanel::~IdentityPanel()
 
 void IdentityPanel::showIdentity(const AXORegionData08 &identity)
 {
-    productIdOfDrive = QString::fromLocal8Bit(identity.productId);
-    ui->lEditDriverVer->setText(QString::fromLocal8Bit(identity.driverVersion));
-    ui->dclEditHardwareVer->setText(QString::fromLocal8Bit(identity.hardwareVersion));
-    ui->lEditProductModel->setText(QString::fromLocal8Bit(identity.productModel));
+    productIdOfDrive = QString::fromLatin1(identity.productId);
+    ui->lEditDriverVer->setText(
+        registerText(identity, RegisterMap::DriverVersion, RegisterMap::DriverVersionWords));
+    ui->dclEditHardwareVer->setText(
+        registerText(identity, RegisterMap::HardwareVersion, RegisterMap::HardwareVersionWords));
+    ui->lEditProductModel->setText(
+        registerText(identity, RegisterMap::ProductModel, RegisterMap::ProductModelWords));
     ui->lEditProductID->setText(productIdOfDrive);
     showRunCount(ProductRunData::readCount(ui->lEditProductID->text()).value_or(0));
     twin->sendTwinProductModel(ui->lEditProductModel->text());

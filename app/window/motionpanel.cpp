@@ -3,6 +3,7 @@
 #include "axoregiondata.h"
 #include "communicationthread.h"
 #include "controlpanellogic.h"
+#include "parametertable.h"
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
 
@@ -21,10 +22,12 @@ MotionPanel::MotionPanel(Ui::AXOControlWindow *ui, CommunicationThread *commThre
     // its text, and in the middle of typing "12.35" that turns "12" into
     // "12.00" and the next keystrokes land after the decimals.
     connect(ui->dSBoxPosition, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [ui](double value) { ui->hSliderPosition->setValue(qRound(value * 100)); });
+            [ui](double value) {
+                ui->hSliderPosition->setValue(Parameters::fromDisplay(Parameters::strokeUnit(), value));
+            });
     connect(ui->hSliderPosition, &QSlider::valueChanged, this, [ui](int value) {
-        if (qRound(ui->dSBoxPosition->value() * 100) != value)
-            ui->dSBoxPosition->setValue(value / 100.0);
+        if (Parameters::fromDisplay(Parameters::strokeUnit(), ui->dSBoxPosition->value()) != value)
+            ui->dSBoxPosition->setValue(Parameters::toDisplay(Parameters::strokeUnit(), value));
     });
     const QList<QPair<QSpinBox *, QSlider *>> pairs = { { ui->sBoxSpeed, ui->hSliderSpeed },
                                                         { ui->sBoxForce, ui->hSliderForce },
@@ -126,7 +129,8 @@ void MotionPanel::showMotion(const AXORegionData01 &motion)
 void MotionPanel::applyStrokeMapping(const AXORegionData04 &commands)
 {
     ui->hSliderPosition->setRange(commands.strokeMappingMin, commands.strokeMappingMax);
-    ui->dSBoxPosition->setRange(commands.strokeMappingMin / 100.0, commands.strokeMappingMax / 100.0);
+    ui->dSBoxPosition->setRange(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMin),
+                                Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMax));
 }
 
 void MotionPanel::retranslate()

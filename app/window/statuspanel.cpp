@@ -3,6 +3,7 @@
 #include "axochart.h"
 #include "chartscaling.h"
 #include "customled.h"
+#include "parametertable.h"
 #include "registermap.h"
 #include "ui_axocontrolwindow.h"
 
@@ -101,7 +102,7 @@ void StatusPanel::feedCharts(const AXORegionData06 &status)
     currentChart->handleData(status.currentCurrent);
 
     ui->sBoxCurrentPosition->setValue(status.currentPosition);
-    ui->dSBoxCurrentStroke->setValue(status.currentStroke / 100.0);
+    ui->dSBoxCurrentStroke->setValue(Parameters::toDisplay(Parameters::strokeUnit(), status.currentStroke));
     ui->sBoxCurrentSpeed->setValue(status.currentSpeed);
     if (const auto percent = ChartScaling::percentOf(status.currentSpeed, speedMax))
         ui->dSBoxCurrentSpeed->setValue(double(*percent));
@@ -144,9 +145,11 @@ void StatusPanel::applyMotorLimits(const AXORegionData03 &motor)
 
 void StatusPanel::applyStrokeMapping(const AXORegionData04 &commands)
 {
-    positionChart->setAxisY2Range(commands.strokeMappingMin / 100.0, commands.strokeMappingMax / 100.0);
-    ui->dSBoxCurrentStroke->setRange((commands.strokeMappingMin - 200) / 100.0,
-                                     (commands.strokeMappingMax + 200) / 100.0);
+    positionChart->setAxisY2Range(Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMin),
+                                  Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMax));
+    ui->dSBoxCurrentStroke->setRange(
+        Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMin - 200),
+        Parameters::toDisplay(Parameters::strokeUnit(), commands.strokeMappingMax + 200));
 }
 
 void StatusPanel::clearCharts()

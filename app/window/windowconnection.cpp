@@ -10,6 +10,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "regionrecords.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "systempanel.h"
@@ -18,7 +19,6 @@
 #include "unityinfo.h"
 
 #include <iterator>
-#include <optional>
 
 namespace {
 template<typename Record> QVector<quint16> wordsOf(const Record &record)
@@ -94,62 +94,76 @@ void AXOControlWindow::resetPanel()
     ui->pointTableView->clearPoints();
 }
 
-void AXOControlWindow::readInterfaceResultSlot(QObject *, int region, AXORegionData *data)
+// Kept for the record signal, which the window no longer listens to: the
+// words signal brings the same result as a value.
+void AXOControlWindow::readInterfaceResultSlot(QObject *object, int region, AXORegionData *data)
+{
+    AXOProtocol *protocol = commThread->getProtocol();
+    if (!data || !protocol) {
+        if (region == RegisterMap::Region::Status)
+            statusReadOutstanding = false;
+        return;
+    }
+    QVector<quint16> words;
+    {
+        auto lock = protocol->lockRegion(region);
+        words = recordWords(region, data);
+    }
+    takeRegionWords(object, region, RegisterMap::addressOf(region, 0), words);
+}
+
+void AXOControlWindow::takeRegionWords(QObject *, int region, int address, const QVector<quint16> &words)
 {
     if (region == RegisterMap::Region::Status)
         statusReadOutstanding = false;
-    AXOProtocol *protocol = commThread->getProtocol();
-    if (!data || !protocol)
-        return;
+    if (const AXORegionData *record = driveRecords.store(address, words))
+        showRegion(region, record);
+}
+
+void AXOControlWindow::showRegion(int region, const AXORegionData *record)
+{
     connectionPanel->replyArrived();
     systemPanel->rereadArrived(region);
-    // Every branch works on a copy: the worker may decode the next result of
-    // this region meanwhile, and a handler may look at the region again.
-    std::optional<qint32> twinPosition;
-    QVector<unsigned short> words;
-    {
-        auto lock = protocol->lockRegion(region);
-        words = ParameterPanel::parameterWords(region, data);
-    }
+    const QVector<unsigned short> words = ParameterPanel::parameterWords(region, record);
     parameterPanel->showParameters(region, words);
     if (!words.isEmpty())
         configPanel->keepWords(region, words);
+    // Every page gets its own copy: a handler may run a nested event loop in
+    // which the next result of this region lands in driveRecords.
     switch (region) {
     case RegisterMap::Region::Motion: {
-        const auto motion = protocol->copyRecord<AXORegionData01>(data);
+        const AXORegionData01 motion = driveRecords.motion;
         configPanel->keepWords(region, wordsOf(motion));
         motionPanel->showMotion(motion);
         multiPositionPanel->showMotion(motion);
         break;
     }
     case RegisterMap::Region::Motor: {
-        const auto motor = protocol->copyRecord<AXORegionData03>(data);
+        const AXORegionData03 motor = driveRecords.motor;
         statusPanel->applyMotorLimits(motor);
         twinPanel->applyMotorLimits(motor);
         break;
     }
     case RegisterMap::Region::Commands: {
-        const auto commands = protocol->copyRecord<AXORegionData04>(data);
+        const AXORegionData04 commands = driveRecords.commands;
         motionPanel->applyStrokeMapping(commands);
         statusPanel->applyStrokeMapping(commands);
         multiPositionPanel->applyStrokeMapping(commands);
         break;
     }
     case RegisterMap::Region::Identity: {
-        const auto identity = protocol->copyRecord<AXORegionData08>(data);
+        const AXORegionData08 identity = driveRecords.identity;
         configPanel->keepWords(region, wordsOf(identity));
         identityPanel->showIdentity(identity);
         break;
     }
     case RegisterMap::Region::Status: {
-        const auto status = protocol->copyRecord<AXORegionData06>(data);
+        const AXORegionData06 status = driveRecords.status;
         statusPanel->showStatus(status);
-        twinPosition = status.currentPosition;
+        twinPanel->sendTwinPosition(status.currentPosition);
         break;
     }
     default:
         break;
     }
-    if (twinPosition)
-        twinPanel->sendTwinPosition(*twinPosition);
 }

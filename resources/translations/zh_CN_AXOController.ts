@@ -1352,6 +1352,10 @@
         <translation>正在连接 %1 ...</translation>
     </message>
     <message>
+        <source>The connection settings cannot be used: %1</source>
+        <translation>连接设置无法使用：%1</translation>
+    </message>
+    <message>
         <location line="+11"/>
         <location line="+31"/>
         <location line="+52"/>
