@@ -2,7 +2,8 @@
 // process start to the window's first show, against a baseline program that
 // only creates the application and shows an empty main window.
 //   bench_startup [runs]
-// It starts itself as the child process for both measurements.
+// It starts itself as the child process for both measurements. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "startup.h"
 
 #include <QApplication>
@@ -73,6 +74,9 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
+    // The children inherit it; under xvfb-run -a set QT_QPA_PLATFORM=xcb.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && (qstrcmp(argv[1], "--child") == 0 || qstrcmp(argv[1], "--baseline") == 0)) {
         QApplication app(argc, argv);
         return runChild(app, qstrcmp(argv[1], "--baseline") == 0);

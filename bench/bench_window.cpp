@@ -28,8 +28,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
+#include <QHash>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,6 +65,41 @@ double percentile(std::vector<double> values, double p)
     const size_t index = std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5));
     return values[index];
 }
+
+// Paint events per widget while the window runs, to show what a status
+// result makes the window repaint.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QString name = watched->objectName().isEmpty()
+                ? QString::fromLatin1(watched->metaObject()->className())
+                : watched->objectName();
+            ++counts[name];
+            ++total;
+        }
+        return false;
+    }
+
+    void print(double seconds, int shown) const
+    {
+        std::vector<std::pair<int, QString>> sorted;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            sorted.emplace_back(it.value(), it.key());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::printf("paint events: %.1f per second in %d widgets; most painted:\n", total / seconds,
+                    int(counts.size()));
+        for (size_t i = 0; i < sorted.size() && int(i) < shown; ++i)
+            std::printf("  %6.1f/s  %s\n", sorted[i].first / seconds, qPrintable(sorted[i].second));
+    }
+
+private:
+    QHash<QString, int> counts;
+    int total = 0;
+};
 
 struct GoTimes
 {
@@ -195,6 +232,15 @@ int main(int argc, char *argv[])
     const double rssEnd = residentMiB();
     std::printf("connected: rss at end %.1f MiB (%+.1f MiB), worst minute %.2f %% of one core\n", rssEnd,
                 rssEnd - rssStart, worst / 60.0 * 100.0);
+
+    {
+        PaintCounter paints;
+        app.installEventFilter(&paints);
+        const int seconds = 10;
+        runEvents(seconds * 1000);
+        app.removeEventFilter(&paints);
+        paints.print(seconds, 12);
+    }
 
     const GoTimes go = goToReadBack(window, thread, presses);
     if (go.toWindow.empty())

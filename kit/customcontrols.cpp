@@ -15,14 +15,50 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+namespace {
+
+// Whether setting value (already rounded and bounded as the box would) would
+// leave the box as it is: same value and its text on show. A cleared box or
+// one holding the operator's unfinished typing still gets the value's text.
+template<typename Box, typename Value>
+bool showsAlready(const Box &box, Value value, const QString &valueText)
+{
+    if (value != box.value())
+        return false;
+    const QString shown = value == box.minimum() && !box.specialValueText().isEmpty()
+        ? box.specialValueText()
+        : box.prefix() + valueText + box.suffix();
+    return box.text() == shown;
+}
+
+} // namespace
+
 CustomSpinBox::CustomSpinBox(QWidget *parent)
     : QSpinBox(parent)
 {
 }
 
+void CustomSpinBox::setValue(int value)
+{
+    const int bounded = qBound(minimum(), value, maximum());
+    if (showsAlready(*this, bounded, textFromValue(bounded)))
+        return;
+    QSpinBox::setValue(value);
+}
+
 CustomDoubleSpinBox::CustomDoubleSpinBox(QWidget *parent)
     : QDoubleSpinBox(parent)
 {
+}
+
+void CustomDoubleSpinBox::setValue(double value)
+{
+    // QDoubleSpinBox keeps the value rounded to its decimals this way.
+    const double rounded = QString::number(value, 'f', decimals()).toDouble();
+    const double bounded = qBound(minimum(), rounded, maximum());
+    if (showsAlready(*this, bounded, textFromValue(bounded)))
+        return;
+    QDoubleSpinBox::setValue(value);
 }
 
 CustomPushButton::CustomPushButton(QWidget *parent)

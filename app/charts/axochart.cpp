@@ -160,13 +160,16 @@ void AXOChart::handleData(int value)
 
 void AXOChart::redraw()
 {
+    // The points are placed relative to the newest one on a time axis that
+    // stays still, its maximum at the newest point. Moving the axis instead
+    // would make the chart lay out both value axes and redraw their labels
+    // for every sample.
+    const double newest = m_axisX->max();
     QVector<QPointF> points;
     points.reserve(m_ring.size());
-    for (int i = 0; i < m_ring.size(); ++i)
-        points.append(m_ring.at((m_first + i) % m_ring.size()));
+    for (int i = 0; i < m_ring.size(); ++i) {
+        const QPointF &sample = m_ring.at((m_first + i) % m_ring.size());
+        points.append(QPointF(newest - (m_lastX - sample.x()), sample.y()));
+    }
     m_series->replace(points);
-    // Setting the range rather than scrolling by pixels keeps the newest point
-    // at the right edge even while the view is hidden or has no width yet.
-    const double span = m_axisX->max() - m_axisX->min();
-    m_axisX->setRange(m_lastX - span, m_lastX);
 }

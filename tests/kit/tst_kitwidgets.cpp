@@ -1,7 +1,9 @@
 #include "customdoubleclicklineedit.h"
+#include "customdoublespinbox.h"
 #include "customled.h"
 #include "customlistitem.h"
 #include "customlistview.h"
+#include "customspinbox.h"
 #include "customstatusbox.h"
 #include "customtablemodel.h"
 #include "customtableview.h"
@@ -37,6 +39,26 @@ public:
 };
 } // namespace
 
+namespace {
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count)
+        : m_count(count)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+} // namespace
+
 class TestKitWidgets : public QObject
 {
     Q_OBJECT
@@ -48,6 +70,8 @@ private Q_SLOTS:
     void statusBoxStyles();
     void doubleClickLineEdit_data();
     void doubleClickLineEdit();
+    void spinBoxSetsWhatItDoesNotShow();
+    void spinBoxUnchangedValueCostsNoPaint();
     void progressClosesAtMaximum();
     void progressCancel();
     void progressExecEndsAtMaximum();
@@ -161,6 +185,86 @@ void TestKitWidgets::doubleClickLineEdit()
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QCOMPARE(edit.text(), QStringLiteral("Absolute"));
     QVERIFY(edit.isReadOnly());
+}
+
+// Skipping a value the box already holds must not skip what QSpinBox::setValue
+// does to its text: a cleared box and unfinished typing get the value's text.
+void TestKitWidgets::spinBoxSetsWhatItDoesNotShow()
+{
+    CustomSpinBox box;
+    box.setRange(-50, 150);
+    box.setSuffix(QStringLiteral(" mm"));
+    box.setValue(25);
+    QCOMPARE(box.text(), QStringLiteral("25 mm"));
+    box.setValue(400);
+    QCOMPARE(box.value(), 150);
+    QCOMPARE(box.text(), QStringLiteral("150 mm"));
+    box.clear();
+    QCOMPARE(box.text(), QStringLiteral(" mm"));
+    box.setValue(150);
+    QCOMPARE(box.text(), QStringLiteral("150 mm"));
+
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    box.selectAll();
+    QTest::keyClicks(&box, QStringLiteral("12"));
+    QCOMPARE(box.text(), QStringLiteral("12 mm"));
+    box.setValue(150);
+    QCOMPARE(box.text(), QStringLiteral("150 mm"));
+
+    box.setSpecialValueText(QStringLiteral("off"));
+    box.setValue(-50);
+    QCOMPARE(box.text(), QStringLiteral("off"));
+    box.setValue(-50);
+    QCOMPARE(box.text(), QStringLiteral("off"));
+
+    CustomDoubleSpinBox temperature;
+    temperature.setRange(-50.0, 150.0);
+    temperature.setDecimals(1);
+    QSignalSpy changed(&temperature, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
+    temperature.setValue(25.26);
+    QCOMPARE(temperature.text(), QStringLiteral("25.3"));
+    temperature.setValue(25.3);
+    QCOMPARE(changed.count(), 1);
+    temperature.clear();
+    temperature.setValue(25.3);
+    QCOMPARE(temperature.text(), QStringLiteral("25.3"));
+    temperature.setValue(2000.0);
+    QCOMPARE(temperature.text(), QStringLiteral("150.0"));
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestKitWidgets::spinBoxUnchangedValueCostsNoPaint()
+{
+    QWidget window;
+    auto *layout = new QGridLayout(&window);
+    auto *whole = new CustomSpinBox;
+    auto *fraction = new CustomDoubleSpinBox;
+    layout->addWidget(whole, 0, 0);
+    layout->addWidget(fraction, 0, 1);
+    whole->setValue(7);
+    fraction->setValue(2.5);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int paints = 0;
+    PaintCounter counter(&paints);
+    for (QWidget *box : { static_cast<QWidget *>(whole), static_cast<QWidget *>(fraction) }) {
+        box->installEventFilter(&counter);
+        for (QWidget *child : box->findChildren<QWidget *>())
+            child->installEventFilter(&counter);
+    }
+    QCoreApplication::processEvents();
+    paints = 0;
+    for (int i = 0; i < 5; ++i) {
+        whole->setValue(7);
+        fraction->setValue(2.5);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(paints, 0);
+    whole->setValue(8);
+    QTRY_VERIFY(paints > 0);
 }
 
 void TestKitWidgets::progressClosesAtMaximum()

@@ -22,11 +22,15 @@
 #include <QDoubleSpinBox>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QGroupBox>
 #include <QImage>
 #include <QMap>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -54,6 +58,7 @@ private slots:
     void clearKeepsTimeAxis();
     void zeroRangeIsIgnored();
     void viewPassesTextColourOn();
+    void viewShowsWhatLiesBehindIt();
     void axisTitlesBesideTheirAxes();
 
     void windowSetUp();
@@ -220,6 +225,42 @@ void TestCharts::zeroRangeIsIgnored()
     QCOMPARE(chart.axisY2Values()->min(), -5.0);
     chart.setAxisY2Range(0, 20);
     QCOMPARE(chart.axisY2Values()->max(), 20.0);
+}
+
+// The view draws a picture of what lies behind it instead of letting the
+// window paint it; on screen it must look as if it were see-through, also
+// after the style behind it changes.
+void TestCharts::viewShowsWhatLiesBehindIt()
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QGroupBox { background: #2d2d2d; border: 1px solid #999999; "
+                                        "border-radius: 4px; }"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *box = new QGroupBox;
+    layout->addWidget(box);
+    auto *inner = new QVBoxLayout(box);
+    auto *view = new AXOChartView;
+    inner->addWidget(view);
+    window.resize(400, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A point of the view against one of the group box beside it.
+    const auto onScreen = [&](const QPoint &at) {
+        QCoreApplication::processEvents();
+        const QImage shot = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+        return shot.pixelColor(at * window.devicePixelRatioF());
+    };
+    const QPoint inView = view->mapTo(&window, QPoint(4, 4));
+    const QPoint besideView = view->mapTo(&window, QPoint(-3, -3));
+    QTRY_COMPARE(onScreen(besideView), QColor(0x2d, 0x2d, 0x2d));
+    QCOMPARE(onScreen(inView), onScreen(besideView));
+    window.setStyleSheet(QStringLiteral("QGroupBox { background: #103050; }"));
+    QTRY_VERIFY(onScreen(besideView) != QColor(0x2d, 0x2d, 0x2d));
+    QTRY_COMPARE(onScreen(inView), onScreen(besideView));
+    // From the kept picture when only the chart is redrawn.
+    view->viewport()->update();
+    QCOMPARE(onScreen(inView), onScreen(besideView));
 }
 
 void TestCharts::viewPassesTextColourOn()
