@@ -185,6 +185,10 @@ void TestRefusal::refusedMove()
 {
     const QList<int> targets = fixture.drive().get(RegisterMap::MoveBlock, RegisterMap::MoveBlockWords);
     QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 4 0x0102 0x0108 writes")));
+    child<QTabWidget>(fixture.window(), "tabWidgetMain")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabControl"));
+    child<QTabWidget>(fixture.window(), "tabWidgetControl")
+        ->setCurrentWidget(child<QWidget>(fixture.window(), "tabMotion"));
     QTest::mouseClick(button(fixture.window(), "btnGo"), Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(
