@@ -48,36 +48,14 @@ QStringList choiceIndicatorsReset()
              QStringLiteral("statusBoxMotorZeroModeCondition") };
 }
 
-QStringList stateIndicatorsReset()
+QStringList digitalIoFieldsCleared()
 {
-    return { QStringLiteral("statusBoxConnect"),      QStringLiteral("statusBoxEnable"),
-             QStringLiteral("statusBoxForceReached"), QStringLiteral("statusBoxPositionReached"),
-             QStringLiteral("statusBoxSpeedReached"), QStringLiteral("statusBoxGripperReady"),
-             QStringLiteral("statusBoxOverTemp"),     QStringLiteral("statusBoxLocked"),
-             QStringLiteral("statusBoxOverSpeed"),    QStringLiteral("statusBoxInitFailure"),
-             QStringLiteral("statusBoxOverLimit"),    QStringLiteral("statusBoxFalling") };
-}
-
-QStringList lineEditsCleared()
-{
-    QStringList names = { QStringLiteral("lEditDriverVer"),      QStringLiteral("dclEditHardwareVer"),
-                          QStringLiteral("lEditProductModel"),   QStringLiteral("lEditProductID"),
-                          QStringLiteral("dclEditUpdateMode"),   QStringLiteral("dclEditRunMode"),
-                          QStringLiteral("dclEditMovementMode"), QStringLiteral("dclEditResumeMode"),
-                          QStringLiteral("dclEditStartSelect"),  QStringLiteral("dclEditEndSelect"),
-                          QStringLiteral("dclEditRunCycleNum"),  QStringLiteral("dclEditRunSelect"),
-                          QStringLiteral("dclEditDIOMode") };
+    QStringList names = { QStringLiteral("dclEditDIOMode") };
     for (const char *kind : { "FuncDI", "LogicDI", "FuncDO", "LogicDO" }) {
         for (int k = 1; k <= RegisterMap::DigitalChannels; ++k)
             names.append(QStringLiteral("dclEdit%1%2").arg(QLatin1String(kind)).arg(k));
     }
     return names;
-}
-
-QStringList spinBoxTextsCleared()
-{
-    return { QStringLiteral("sBoxRunCount"), QStringLiteral("sBoxCurrentCycleNum"),
-             QStringLiteral("sBoxCurrentSelectNum") };
 }
 
 } // namespace ControlPanelLogic

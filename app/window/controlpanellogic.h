@@ -21,10 +21,8 @@ bool isServerAddress(const QString &text);
 // line addresses units 0 to 247; Modbus TCP and the gateway also 255.
 int firstUnaddressableUnit(int deviceId, int deviceNum, bool serialLine);
 
-// Objects a disconnection resets, by object name.
+// Parameter page fields a disconnection resets, by object name.
 QStringList choiceIndicatorsReset(); // status boxes of the base settings page
-QStringList stateIndicatorsReset(); // connect, enable, state and alarm boxes
-QStringList lineEditsCleared(); // line edits emptied
-QStringList spinBoxTextsCleared(); // spin boxes whose text is emptied
+QStringList digitalIoFieldsCleared(); // the digital I/O mode and channel line edits
 
 } // namespace ControlPanelLogic

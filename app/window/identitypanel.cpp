@@ -62,6 +62,22 @@ IdentityPanel::~IdentityPanel()
     delete demoThread;
 }
 
+void IdentityPanel::setConnected(bool connected)
+{
+    if (connected) {
+        ui->btnDemoRun->setEnabled(true);
+        return;
+    }
+    stopDemo();
+    ui->btnDemoRun->setText(tr("Run"));
+    ui->btnDemoRun->setEnabled(false);
+    for (QLineEdit *edit :
+         { static_cast<QLineEdit *>(ui->lEditDriverVer), static_cast<QLineEdit *>(ui->dclEditHardwareVer),
+           static_cast<QLineEdit *>(ui->lEditProductModel), static_cast<QLineEdit *>(ui->lEditProductID) })
+        edit->clear();
+    ui->sBoxRunCount->clear();
+}
+
 void IdentityPanel::showIdentity(const AXORegionData08 &identity)
 {
     productIdOfDrive = QString::fromLatin1(identity.productId);

@@ -29,6 +29,9 @@ public:
     // Stops the demo and waits for it; the strokes it counted are flushed at close.
     ~IdentityPanel() override;
 
+    // The demo runs only while connected; a lost connection stops it and
+    // empties the identity fields, the drive's id stays for the last flush.
+    void setConnected(bool connected);
     void showIdentity(const AXORegionData08 &identity);
     // One phase of the run count's tick: read and write phases alternate.
     void runCountPhase();

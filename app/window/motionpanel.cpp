@@ -114,6 +114,18 @@ void MotionPanel::storeOnPowerOff()
     commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::PowerOffStorage, 1);
 }
 
+void MotionPanel::setConnected(bool connected)
+{
+    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
+                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
+                             static_cast<QWidget *>(ui->btnReturnZero) })
+        button->setEnabled(connected);
+    if (connected)
+        return;
+    ui->btnEnable->setText(tr("Enable"));
+    ui->statusBoxEnable->setChecked(false);
+}
+
 void MotionPanel::showMotion(const AXORegionData01 &motion)
 {
     ui->btnEnable->setText(motion.enable ? tr("Disable") : tr("Enable"));

@@ -29,6 +29,10 @@ public:
     void returnZero();
     void storeOnPowerOff();
 
+    // Moving needs a connection; once it is lost the drive is no longer
+    // known to be enabled.
+    void setConnected(bool connected);
+
     void showMotion(const AXORegionData01 &motion);
     // The position range follows the stroke mapping.
     void applyStrokeMapping(const AXORegionData04 &commands);

@@ -65,6 +65,19 @@ void MultiPositionPanel::queueProgramCommand(int address)
     commThread->enqueueCommandInfoRead(nullptr, address, 1);
 }
 
+void MultiPositionPanel::setConnected(bool connected)
+{
+    if (connected)
+        return;
+    for (QLineEdit *edit :
+         { static_cast<QLineEdit *>(ui->dclEditUpdateMode), static_cast<QLineEdit *>(ui->dclEditRunMode),
+           static_cast<QLineEdit *>(ui->dclEditMovementMode), static_cast<QLineEdit *>(ui->dclEditResumeMode),
+           static_cast<QLineEdit *>(ui->dclEditStartSelect), static_cast<QLineEdit *>(ui->dclEditEndSelect),
+           static_cast<QLineEdit *>(ui->dclEditRunCycleNum), static_cast<QLineEdit *>(ui->dclEditRunSelect) })
+        edit->clear();
+    ui->pointTableView->clearPoints();
+}
+
 void MultiPositionPanel::showMotion(const AXORegionData01 &motion)
 {
     lastMotion = motion;

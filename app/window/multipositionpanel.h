@@ -23,6 +23,8 @@ public:
     void run();
     void stop();
 
+    // A lost connection empties the program settings and the point table.
+    void setConnected(bool connected);
     void showMotion(const AXORegionData01 &motion);
     // The point positions are limited to the stroke mapping.
     void applyStrokeMapping(const AXORegionData04 &commands);

@@ -2,10 +2,13 @@
 
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "controlpanellogic.h"
 #include "registermap.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 
 #include <iterator>
@@ -22,6 +25,20 @@ ParameterPanel::ParameterPanel(QWidget *window, QStatusBar *statusBar, Communica
 }
 
 ParameterPanel::~ParameterPanel() = default;
+
+void ParameterPanel::setConnected(bool connected)
+{
+    if (connected)
+        return;
+    for (const QString &name : ControlPanelLogic::choiceIndicatorsReset()) {
+        if (auto *box = parent()->findChild<QAbstractButton *>(name))
+            box->setChecked(false);
+    }
+    for (const QString &name : ControlPanelLogic::digitalIoFieldsCleared()) {
+        if (auto *edit = parent()->findChild<QLineEdit *>(name))
+            edit->clear();
+    }
+}
 
 void ParameterPanel::refresh(Group group)
 {

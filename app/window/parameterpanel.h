@@ -37,6 +37,9 @@ public:
     // empty for regions without parameter pages.
     static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
     void showParameters(int region, const QVector<unsigned short> &words);
+    // A lost connection unchecks the base page's choices and empties the
+    // digital I/O fields.
+    void setConnected(bool connected);
     // The digital I/O texts follow a language change; fields never filled stay empty.
     void retranslate();
 

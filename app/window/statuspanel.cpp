@@ -67,6 +67,20 @@ void StatusPanel::showStatus(const AXORegionData06 &status)
     feedCharts(status);
 }
 
+void StatusPanel::setConnected(bool connected)
+{
+    if (connected)
+        return;
+    for (CustomStatusBox *lamp :
+         { ui->statusBoxForceReached, ui->statusBoxPositionReached, ui->statusBoxSpeedReached,
+           ui->statusBoxGripperReady, ui->statusBoxOverTemp, ui->statusBoxLocked, ui->statusBoxOverSpeed,
+           ui->statusBoxInitFailure, ui->statusBoxOverLimit, ui->statusBoxFalling })
+        lamp->setChecked(false);
+    ui->LEDPowerOffStorage->setLEDStatusStyle(0);
+    ui->sBoxCurrentCycleNum->clear();
+    ui->sBoxCurrentSelectNum->clear();
+}
+
 // State and alarm lamps, temperature and the power-off storage LED.
 void StatusPanel::showLamps(const AXORegionData06 &status)
 {

@@ -25,6 +25,8 @@ public:
     // Shows a status result; while reading is paused it is dropped, so the
     // paused lamps and charts never look live.
     void showStatus(const AXORegionData06 &status);
+    // Without a connection the lamps and the run data show no state.
+    void setConnected(bool connected);
     void applyMotorLimits(const AXORegionData03 &motor);
     void applyStrokeMapping(const AXORegionData04 &commands);
 

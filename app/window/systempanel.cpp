@@ -35,6 +35,14 @@ SystemPanel::SystemPanel(Ui::AXOControlWindow *ui, QWidget *window, QStatusBar *
     }
 }
 
+void SystemPanel::setConnected(bool connected)
+{
+    if (connected)
+        queueConnectReads();
+    else
+        forgetReread();
+}
+
 void SystemPanel::queueConnectReads()
 {
     for (const RegisterMap::Block &block : RegisterMap::ConnectReads)

@@ -29,6 +29,9 @@ public:
     void calibrate();
     void restore();
 
+    // A connection queues the reads of every region the pages show; a lost
+    // one brings no reread to its end.
+    void setConnected(bool connected);
     // The reads a connect queues: every region the pages show.
     void queueConnectReads();
     // Says "done" once the last block of a reread is back.

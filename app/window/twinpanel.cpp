@@ -160,6 +160,14 @@ void TwinPanel::sendTwinProductModel(const QString &modelText)
     sendTwinData(UnityInfo::SetActiveType, &active);
 }
 
+void TwinPanel::setConnected(bool connected)
+{
+    if (connected)
+        return;
+    const UnityInfo::NIMBDataSetActive empty(0);
+    sendTwinData(UnityInfo::SetActiveType, &empty);
+}
+
 void TwinPanel::sendTwinPosition(qint32 motorPosition)
 {
     if (!twinMode)

@@ -41,6 +41,8 @@ public:
     // name, Empty for any other text.
     void sendTwinProductModel(const QString &modelText);
     void sendTwinPosition(qint32 motorPosition);
+    // A lost connection leaves the twin without a product model.
+    void setConnected(bool connected);
     void applyMotorLimits(const AXORegionData03 &motor);
     void retranslate();
 

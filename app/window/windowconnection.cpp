@@ -4,8 +4,6 @@
 #include "communicationthread.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
-#include "controlpanellogic.h"
-#include "customled.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -16,7 +14,6 @@
 #include "systempanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
-#include "unityinfo.h"
 
 #include <iterator>
 
@@ -27,7 +24,7 @@ template<typename Record> QVector<quint16> wordsOf(const Record &record)
 }
 } // namespace
 
-// What a connection made or lost changes across the pages, and the read
+// A connection made or lost, told to every page in turn, and the read
 // dispatch that hands every result to the pages that show it.
 
 void AXOControlWindow::on_connect()
@@ -35,13 +32,9 @@ void AXOControlWindow::on_connect()
     // statusReadOutstanding stays as it is: the link is up before this slot
     // runs, and a tick in between may already have queued a status read.
     connectionPanel->showConnected();
-
-    for (QWidget *button :
-         { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
-           static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
-           static_cast<QWidget *>(ui->btnReturnZero), static_cast<QWidget *>(ui->btnDemoRun) })
-        button->setEnabled(true);
-    systemPanel->queueConnectReads();
+    motionPanel->setConnected(true);
+    identityPanel->setConnected(true);
+    systemPanel->setConnected(true);
 }
 
 void AXOControlWindow::on_disconnect()
@@ -52,8 +45,7 @@ void AXOControlWindow::on_disconnect()
     resetPanel();
     if (!wasConnected)
         return;
-    const UnityInfo::NIMBDataSetActive empty(0);
-    sendTwinData(UnityInfo::SetActiveType, &empty);
+    twinPanel->setConnected(false);
     connectionPanel->reportLoss();
 }
 
@@ -61,37 +53,12 @@ void AXOControlWindow::resetPanel()
 {
     // A failed read ends the connection: nothing queued comes back any more.
     statusReadOutstanding = false;
-    systemPanel->forgetReread();
-    for (QWidget *button : { static_cast<QWidget *>(ui->btnGo), static_cast<QWidget *>(ui->btnJogBack),
-                             static_cast<QWidget *>(ui->btnJogForward), static_cast<QWidget *>(ui->btnEnable),
-                             static_cast<QWidget *>(ui->btnReturnZero) })
-        button->setEnabled(false);
-
-    for (const QString &name : ControlPanelLogic::choiceIndicatorsReset()) {
-        if (auto *box = findChild<QAbstractButton *>(name))
-            box->setChecked(false);
-    }
-
-    identityPanel->stopDemo();
-    ui->btnDemoRun->setText(tr("Run"));
-    ui->btnDemoRun->setEnabled(false);
-
-    ui->btnEnable->setText(tr("Enable"));
-    for (const QString &name : ControlPanelLogic::stateIndicatorsReset()) {
-        if (auto *box = findChild<QAbstractButton *>(name))
-            box->setChecked(false);
-    }
-    ui->LEDPowerOffStorage->setLEDStatusStyle(0);
-
-    for (const QString &name : ControlPanelLogic::lineEditsCleared()) {
-        if (auto *edit = findChild<QLineEdit *>(name))
-            edit->clear();
-    }
-    for (const QString &name : ControlPanelLogic::spinBoxTextsCleared()) {
-        if (auto *box = findChild<QAbstractSpinBox *>(name))
-            box->clear();
-    }
-    ui->pointTableView->clearPoints();
+    systemPanel->setConnected(false);
+    motionPanel->setConnected(false);
+    parameterPanel->setConnected(false);
+    identityPanel->setConnected(false);
+    statusPanel->setConnected(false);
+    multiPositionPanel->setConnected(false);
 }
 
 // Kept for the record signal, which the window no longer listens to: the
