@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // What the connection panel and the motion page decide without a window:
-// request words, address checks and the fields a disconnection resets.
+// request words, address checks and the parameter page fields a
+// disconnection resets.
 namespace ControlPanelLogic {
 
 // The seven words written at the move block: position (high word first),
