@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QMetaType>
 #include <QScroller>
@@ -232,17 +233,19 @@ void AXOControlWindow::wireValueFields()
             { ui->dclEditStartSelect, R::MposStartSelect },   { ui->dclEditEndSelect, R::MposEndSelect },
             { ui->dclEditResumeMode, R::MposResumeMode },     { ui->dclEditRunCycleNum, R::MposRunCycleNum },
             { ui->dclEditMovementMode, R::MposMovementMode }, { ui->dclEditRunSelect, R::MposRunSelect } };
+    // One walk over the window's hundreds of widgets in place of one per field.
+    QHash<QString, CustomDoubleClickLineEdit *> fields;
+    for (CustomDoubleClickLineEdit *field : findChildren<CustomDoubleClickLineEdit *>()) {
+        if (!fields.contains(field->objectName()))
+            fields.insert(field->objectName(), field);
+    }
     QList<QPair<CustomDoubleClickLineEdit *, int>> digitalIo = { { ui->dclEditDIOMode, R::DigitalIoMode } };
     for (int k = 0; k < R::DigitalChannels; ++k) {
         const QString n = QString::number(k + 1);
-        digitalIo.append(
-            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDI") + n), R::funcDi(k) });
-        digitalIo.append(
-            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDI") + n), R::logicDi(k) });
-        digitalIo.append(
-            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditFuncDO") + n), R::funcDo(k) });
-        digitalIo.append(
-            { findChild<CustomDoubleClickLineEdit *>(QStringLiteral("dclEditLogicDO") + n), R::logicDo(k) });
+        digitalIo.append({ fields.value(QStringLiteral("dclEditFuncDI") + n), R::funcDi(k) });
+        digitalIo.append({ fields.value(QStringLiteral("dclEditLogicDI") + n), R::logicDi(k) });
+        digitalIo.append({ fields.value(QStringLiteral("dclEditFuncDO") + n), R::funcDo(k) });
+        digitalIo.append({ fields.value(QStringLiteral("dclEditLogicDO") + n), R::logicDo(k) });
     }
 
     for (const auto &field : motion)

@@ -3,14 +3,32 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
 
 using namespace Parameters;
 
+namespace {
+
+// One walk over the window's hundreds of widgets in place of one per bound field.
+QHash<QString, QWidget *> widgetsByName(const QWidget *window)
+{
+    QHash<QString, QWidget *> named;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && !named.contains(name))
+            named.insert(name, widget);
+    }
+    return named;
+}
+
+} // namespace
+
 ParameterPages::ParameterPages(QWidget *window)
 {
+    const QHash<QString, QWidget *> named = widgetsByName(window);
     const QList<QPair<const char *, const char *>> numbers = {
         { "Motor Pos Min", "sBoxMotorPositionMin" },
         { "Motor Pos Max", "sBoxMotorPositionMax" },
@@ -45,22 +63,22 @@ ParameterPages::ParameterPages(QWidget *window)
         { "Response Cycle", "sBoxConfigReponseCycle" },
     };
     for (const auto &number : numbers)
-        bind(window, QLatin1String(number.first), QLatin1String(number.second), Kind::Number);
+        bind(named, QLatin1String(number.first), QLatin1String(number.second), Kind::Number);
 
-    bind(window, QStringLiteral("Digital IO Mode"), QStringLiteral("dclEditDIOMode"), Kind::CodeText);
+    bind(named, QStringLiteral("Digital IO Mode"), QStringLiteral("dclEditDIOMode"), Kind::CodeText);
     for (int n = 1; n <= RegisterMap::DigitalChannels; ++n) {
         for (const char *io : { "DI", "DO" }) {
             const QString suffix = QLatin1String(io) + QStringLiteral(" %1").arg(n);
             const QString field = QLatin1String(io) + QString::number(n);
-            bind(window, QStringLiteral("Func ") + suffix, QStringLiteral("dclEditFunc") + field,
+            bind(named, QStringLiteral("Func ") + suffix, QStringLiteral("dclEditFunc") + field,
                  Kind::CodeText);
-            bind(window, QStringLiteral("Logic ") + suffix, QStringLiteral("dclEditLogic") + field,
+            bind(named, QStringLiteral("Logic ") + suffix, QStringLiteral("dclEditLogic") + field,
                  Kind::CodeText);
         }
     }
 
-    bind(window, QStringLiteral("Config Baud"), QStringLiteral("cBoxConfigBaud"), Kind::ComboCode);
-    bind(window, QStringLiteral("Config Data Format"), QStringLiteral("cBoxConfigDataFormat"),
+    bind(named, QStringLiteral("Config Baud"), QStringLiteral("cBoxConfigBaud"), Kind::ComboCode);
+    bind(named, QStringLiteral("Config Data Format"), QStringLiteral("cBoxConfigDataFormat"),
          Kind::ComboCode);
 
     const QList<std::tuple<const char *, const char *, int>> checked = {
@@ -80,14 +98,14 @@ ParameterPages::ParameterPages(QWidget *window)
         { "Build-in Auto Run", "radioBtnAutoRunDisable", 0 },
     };
     for (const auto &[key, name, match] : checked)
-        bind(window, QLatin1String(key), QLatin1String(name), Kind::Checked, match);
+        bind(named, QLatin1String(key), QLatin1String(name), Kind::Checked, match);
 }
 
-void ParameterPages::bind(QWidget *window, const QString &key, const QString &widgetName, Kind kind,
-                          int match)
+void ParameterPages::bind(const QHash<QString, QWidget *> &named, const QString &key,
+                          const QString &widgetName, Kind kind, int match)
 {
     const Parameter *parameter = byKey(key);
-    QWidget *widget = window->findChild<QWidget *>(widgetName);
+    QWidget *widget = named.value(widgetName);
     Q_ASSERT_X(parameter && widget, "ParameterPages", qPrintable(key + QLatin1Char('/') + widgetName));
     if (parameter && widget)
         bindings.append({ parameter, widget, kind, match });

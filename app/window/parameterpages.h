@@ -2,6 +2,7 @@
 
 #include "parametertable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -55,7 +56,8 @@ private:
         int match; // Checked: the value that checks it, or NonZero
     };
 
-    void bind(QWidget *window, const QString &key, const QString &widgetName, Kind kind, int match = 0);
+    void bind(const QHash<QString, QWidget *> &named, const QString &key, const QString &widgetName,
+              Kind kind, int match = 0);
     void show(const Binding &binding, int value) const;
     int widgetValue(const Parameters::Parameter &parameter) const;
 
