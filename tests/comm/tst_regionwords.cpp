@@ -672,10 +672,9 @@ void TestRegionWords::badDescriptionIsRefused_data()
     serial.portName = QStringLiteral("/dev/ttyS0");
 
     QTest::newRow("no kind") << ConnectionDescription() << QStringLiteral("unknown connection kind 0");
-    ConnectionDescription d = tcp;
-    d.kind = CommunicationType(4);
-    QTest::newRow("unknown kind") << d << QStringLiteral("unknown connection kind 4");
-    d = serial;
+    // Only 0 lies outside the kinds and inside what the enumeration can hold:
+    // any other number cast to it is undefined.
+    ConnectionDescription d = serial;
     d.portName.clear();
     QTest::newRow("empty port") << d << QStringLiteral("no serial port given");
     d = serial;
