@@ -5,6 +5,7 @@
 #include "configmanagerdialog.h"
 #include "configpreview.h"
 #include "customlistitem.h"
+#include "regionrecords.h"
 #include "registermap.h"
 
 #include <QDateTime>
@@ -22,9 +23,11 @@ ConfigPanel::ConfigPanel(QWidget *window, QStatusBar *statusBar)
 {
 }
 
-void ConfigPanel::keepWords(int region, const QVector<quint16> &words)
+void ConfigPanel::keepRegion(int region, const AXORegionData *record)
 {
-    regionWords.insert(region, words);
+    // The status read at the tick rate is no part of an export.
+    if (isExportableRegion(region))
+        regionWords.insert(region, recordWords(region, record));
 }
 
 void ConfigPanel::exportConfig()

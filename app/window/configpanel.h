@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class AXORegionData;
+
 class QJsonObject;
 class QStatusBar;
 class QWidget;
@@ -21,7 +23,8 @@ class ConfigPanel : public QObject
 public:
     ConfigPanel(QWidget *window, QStatusBar *statusBar);
 
-    void keepWords(int region, const QVector<quint16> &words);
+    // Keeps the words of a region the export can hold, from its latest record.
+    void keepRegion(int region, const AXORegionData *record);
     void exportConfig();
 
 private:

@@ -3,6 +3,7 @@
 #include "axoregiondata.h"
 #include "communicationthread.h"
 #include "controlpanellogic.h"
+#include "regionrecords.h"
 #include "registermap.h"
 
 #include <QAbstractButton>
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-
-#include <iterator>
 
 using Parameters::Group;
 
@@ -99,27 +98,15 @@ void ParameterPanel::set(Group group)
     writeGroup(group, pages->blockWords(group));
 }
 
-namespace {
-template<typename Record> QVector<unsigned short> wordsOf(const AXORegionData *data)
-{
-    const auto &words = static_cast<const Record *>(data)->words;
-    return QVector<unsigned short>(std::begin(words), std::end(words));
-}
-} // namespace
-
 QVector<unsigned short> ParameterPanel::parameterWords(int region, const AXORegionData *data)
 {
     switch (region) {
     case RegisterMap::Region::Pid:
-        return wordsOf<AXORegionData02>(data);
     case RegisterMap::Region::Motor:
-        return wordsOf<AXORegionData03>(data);
     case RegisterMap::Region::Commands:
-        return wordsOf<AXORegionData04>(data);
     case RegisterMap::Region::DigitalIo:
-        return wordsOf<AXORegionData05>(data);
     case RegisterMap::Region::Serial:
-        return wordsOf<AXORegionData07>(data);
+        return recordWords(region, data);
     default:
         return {};
     }

@@ -15,15 +15,6 @@
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
 
-#include <iterator>
-
-namespace {
-template<typename Record> QVector<quint16> wordsOf(const Record &record)
-{
-    return QVector<quint16>(std::begin(record.words), std::end(record.words));
-}
-} // namespace
-
 // A connection made or lost, told to every page in turn, and the read
 // dispatch that hands every result to the pages that show it.
 
@@ -91,16 +82,13 @@ void AXOControlWindow::showRegion(int region, const AXORegionData *record)
 {
     connectionPanel->replyArrived();
     systemPanel->rereadArrived(region);
-    const QVector<unsigned short> words = ParameterPanel::parameterWords(region, record);
-    parameterPanel->showParameters(region, words);
-    if (!words.isEmpty())
-        configPanel->keepWords(region, words);
+    parameterPanel->showParameters(region, ParameterPanel::parameterWords(region, record));
+    configPanel->keepRegion(region, record);
     // Every page gets its own copy: a handler may run a nested event loop in
     // which the next result of this region lands in driveRecords.
     switch (region) {
     case RegisterMap::Region::Motion: {
         const AXORegionData01 motion = driveRecords.motion;
-        configPanel->keepWords(region, wordsOf(motion));
         motionPanel->showMotion(motion);
         multiPositionPanel->showMotion(motion);
         break;
@@ -120,7 +108,6 @@ void AXOControlWindow::showRegion(int region, const AXORegionData *record)
     }
     case RegisterMap::Region::Identity: {
         const AXORegionData08 identity = driveRecords.identity;
-        configPanel->keepWords(region, wordsOf(identity));
         identityPanel->showIdentity(identity);
         break;
     }
