@@ -22,6 +22,7 @@ const char *const AlarmNames[]
 const char *const StateNames[] = { "Force Reached", "Position Reached", "Speed Reached", "Ready" };
 
 constexpr qint64 FlushIntervalMs = 1000;
+constexpr double FineMedianMs = 10;
 const char LineEnd[] = "\r\n";
 
 qint32 longAt(const QVector<quint16> &words, int index)
@@ -425,7 +426,11 @@ double SampleRate::perSecond() const
     const int n = periods.size();
     const double median
         = n % 2 ? double(periods.at(n / 2)) : (periods.at(n / 2 - 1) + periods.at(n / 2)) / 2.0;
-    return median > 0 ? 1000.0 / median : 0;
+    if (median >= FineMedianMs)
+        return 1000.0 / median;
+    // Periods of a few ms are whole milliseconds apart: the mean tells the rate finer.
+    const qint64 span = m_times.last() - m_times.first();
+    return span > 0 ? 1000.0 * n / span : 0;
 }
 
 void SampleRate::clear()

@@ -131,7 +131,8 @@ private:
     int m_rollOverSeconds = 3600;
 };
 
-// The achieved sample rate: median of the last 50 periods between samples.
+// The achieved sample rate: median of the last 50 periods between samples; below 10 ms, where
+// whole milliseconds are too coarse, their mean.
 class WIREHUB_EXPORT SampleRate
 {
 public:

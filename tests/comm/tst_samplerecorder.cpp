@@ -358,6 +358,11 @@ void TestSampleRecorder::rate_data()
     QTest::newRow("only the last 50 periods")
         << (QVector<qint64>(60, 100) << QVector<qint64>(26, 10)) << 100.0;
     QTest::newRow("even count: middle two") << QVector<qint64> { 10, 10, 30, 30 } << 50.0;
+    QVector<qint64> fine;
+    for (int i = 0; i < 10; ++i)
+        fine << 7 << 6 << 7;
+    QTest::newRow("few ms: mean, not whole-ms median") << fine << 150.0;
+    QTest::newRow("faster than the clock") << QVector<qint64>(5, 0) << 0.0;
 }
 
 void TestSampleRecorder::rate()

@@ -14,6 +14,7 @@
 #include "linescanner.h"
 #include "parametercheck.h"
 #include "portlist.h"
+#include "recordrun.h"
 #include "registermap.h"
 
 #include <QElapsedTimer>
@@ -168,6 +169,28 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "  clampctl check line3.cfg --tcp 192.168.1.20 && echo ship it\n"
                          "  clampctl check line3.cfg --rtu /dev/ttyUSB0 --units 1-8 --json\n"),
           1, 1 },
+        { QStringLiteral("record"), QStringLiteral("FILE"),
+          QStringLiteral("record the drive's status to a CSV file"),
+          QStringLiteral("Reads the drive's status (position, speed, current, temperature, the enable,\n"
+                         "alarm and state words) 10 times a second, or with --fast only position,\n"
+                         "speed and current: 100 times a second over TCP, as fast as the line answers\n"
+                         "on a serial line or gateway. --rate HZ sets the rate. Each row goes to FILE,\n"
+                         "which is on disk within a second of its reading: a crash or power loss\n"
+                         "keeps everything up to the last second. The file is CSV (comma separators,\n"
+                         "'.' decimal point whatever the language) with a comment line naming the\n"
+                         "drive and a header with the units: the same file the window's Record button\n"
+                         "writes. After an hour the recording goes on in FILE-2, FILE-3 ... (the\n"
+                         "number before the extension). A lost link leaves a \"# gap\" line; the\n"
+                         "link is tried again each second and rows resume when it answers.\n"
+                         "Records for --duration S seconds, or until Ctrl-C (or SIGTERM), which ends\n"
+                         "it with the file complete and exit status 0. FILE \"-\" writes to standard\n"
+                         "output (no roll-over); the messages and the closing summary (rows, files,\n"
+                         "achieved rate) always go to standard error.\n\n"
+                         "Examples:\n"
+                         "  clampctl record run.csv --duration 60 --tcp 192.168.1.20\n"
+                         "  clampctl record fast.csv --fast --duration 10 --rtu /dev/ttyUSB0\n"
+                         "  clampctl record - --fast --rate 20 --tcp 192.168.1.20 | tee run.csv\n"),
+          1, 1 },
         { QStringLiteral("ports"), QString(),
           QStringLiteral("the serial ports, with their by-id names and adapters"),
           QStringLiteral("Lists each serial port with its /dev/serial/by-id name (stable across\n"
@@ -266,6 +289,16 @@ void ClampCtl::addOptions(const QString &command)
     }
     if (command == QLatin1String("write"))
         m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
+    if (command == QLatin1String("record")) {
+        m_parser.addOption({ QStringLiteral("duration"), QStringLiteral("Record S seconds (until Ctrl-C)."),
+                             QStringLiteral("s") });
+        m_parser.addOption(
+            { QStringLiteral("rate"),
+              QStringLiteral("Samples per second (status 10; fast 100 on TCP, else the line's pace)."),
+              QStringLiteral("hz") });
+        m_parser.addOption({ QStringLiteral("fast"),
+                             QStringLiteral("Only position, speed and current, as fast as allowed.") });
+    }
 }
 
 QString ClampCtl::commandHelp(const Command &command)
@@ -435,6 +468,8 @@ int ClampCtl::runCommand(const QStringList &arguments)
         return runScan();
     if (m_command == QLatin1String("flash"))
         return runFlash();
+    if (m_command == QLatin1String("record"))
+        return runRecord();
     int status = ExitCode::Ok;
     const auto action = unitAction(why, status);
     if (!action)
@@ -760,6 +795,54 @@ int ClampCtl::runScan()
             m_console->err(QStringLiteral("clampctl: %1").arg(scanner.error()));
     }
     return status;
+}
+
+int ClampCtl::runRecord()
+{
+    if (m_units.size() != 1)
+        return usage(QStringLiteral("record takes one unit (--unit ID), not a list"));
+    if (m_json)
+        return usage(QStringLiteral("record writes CSV; it takes no --json"));
+    RecordRun::Options options;
+    options.path = m_args.first();
+    options.unit = m_units.first();
+    options.fast = m_parser.isSet(QStringLiteral("fast"));
+    options.lineLimited = m_link.kind != LinkSettings::Tcp;
+    const auto positive = [this](const QString &name, double high, double &out) {
+        if (!m_parser.isSet(name))
+            return true;
+        bool ok = false;
+        const double value = m_parser.value(name).toDouble(&ok);
+        if (!ok || !(value > 0) || value > high)
+            return false;
+        out = value;
+        return true;
+    };
+    if (!positive(QStringLiteral("duration"), 1e7, options.durationS))
+        return usage(QStringLiteral("--duration takes a number of seconds above 0"));
+    if (!positive(QStringLiteral("rate"), 1000, options.rateHz))
+        return usage(QStringLiteral("--rate takes samples per second above 0, up to 1000"));
+
+    Interrupt::install();
+    DriveLink link(m_link);
+    RecordRun run(link, options);
+    run.say = [this](const QString &line) {
+        m_console->err(line);
+    };
+    const RecordRun::Outcome outcome = run.run();
+    if (!run.summary().isEmpty())
+        m_console->err(run.summary());
+    switch (outcome) {
+    case RecordRun::Outcome::Done:
+        return ExitCode::Ok;
+    case RecordRun::Outcome::DriveFailed:
+        m_console->err(QStringLiteral("clampctl: %1").arg(run.error()));
+        return ExitCode::DriveFailed;
+    case RecordRun::Outcome::FileFailed:
+        break;
+    }
+    m_console->err(QStringLiteral("clampctl: %1").arg(run.error()));
+    return ExitCode::FileError;
 }
 
 int ClampCtl::runFlash()

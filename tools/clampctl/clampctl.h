@@ -46,6 +46,7 @@ private:
     int runScan();
     int runPorts();
     int runFlash();
+    int runRecord();
     // Runs action on each unit in turn with the summary table of a list.
     int forEachUnit(const std::function<UnitResult(DriveLink &, int)> &action);
     int usage(const QString &why);

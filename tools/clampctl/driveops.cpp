@@ -56,10 +56,23 @@ bool readInto(DriveLink &link, int unit, int address, int count, AXOProtocol &pr
     return true;
 }
 
+bool readIdentity(DriveLink &link, int unit, AXOProtocol &protocol, Identity &identity)
+{
+    if (!readInto(link, unit, RegisterMap::IdentityRead.address, RegisterMap::IdentityRead.count, protocol))
+        return false;
+    const AXORegionData08 &region = *protocol.regionData08;
+    identity.model = textAt(region, RegisterMap::ProductModel, RegisterMap::ProductModelWords);
+    identity.driverVersion = textAt(region, RegisterMap::DriverVersion, RegisterMap::DriverVersionWords);
+    identity.hardwareVersion
+        = textAt(region, RegisterMap::HardwareVersion, RegisterMap::HardwareVersionWords);
+    return true;
+}
+
 UnitResult info(DriveLink &link, int unit)
 {
     AXOProtocol protocol;
-    if (!readInto(link, unit, RegisterMap::IdentityRead.address, RegisterMap::IdentityRead.count, protocol)
+    Identity ids;
+    if (!readIdentity(link, unit, protocol, ids)
         || !readInto(link, unit, RegisterMap::SerialRefreshRead.address, RegisterMap::SerialRefreshRead.count,
                      protocol))
         return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
@@ -67,11 +80,9 @@ UnitResult info(DriveLink &link, int unit)
     const AXORegionData08 &identity = *protocol.regionData08;
     const AXORegionData07 &serial = *protocol.regionData07;
     const int baudCode = serial.configBaud;
-    const QString model = textAt(identity, RegisterMap::ProductModel, RegisterMap::ProductModelWords);
-    const QString driverVersion
-        = textAt(identity, RegisterMap::DriverVersion, RegisterMap::DriverVersionWords);
-    const QString hardwareVersion
-        = textAt(identity, RegisterMap::HardwareVersion, RegisterMap::HardwareVersionWords);
+    const QString &model = ids.model;
+    const QString &driverVersion = ids.driverVersion;
+    const QString &hardwareVersion = ids.hardwareVersion;
     const int baud = baudCode >= 0 && baudCode < int(std::size(RegisterMap::BaudRates))
         ? RegisterMap::BaudRates[baudCode]
         : 0;

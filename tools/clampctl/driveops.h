@@ -6,12 +6,23 @@
 
 #include "unitresult.h"
 
+#include <QString>
 #include <QVector>
 
 class DriveLink;
 class AXOProtocol;
 
 namespace DriveOps {
+
+struct Identity
+{
+    QString model;
+    QString driverVersion;
+    QString hardwareVersion;
+};
+
+// Reads the identity region into protocol and decodes its texts; false with the link's error.
+bool readIdentity(DriveLink &link, int unit, AXOProtocol &protocol, Identity &identity);
 
 // Identity of the drive (region 8) and its own serial settings (region 7).
 UnitResult info(DriveLink &link, int unit);
