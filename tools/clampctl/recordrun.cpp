@@ -165,6 +165,8 @@ RecordRun::Outcome RecordRun::run()
         failed = true;
     recorder.stop();
     const double seconds = (nowMs() - startMs) / 1000.0;
+    m_rows = recorder.rows();
+    m_achieved = achieved.perSecond();
     m_summary = QStringLiteral("recorded %1 rows in %2 file(s) over %3 s; achieved %4 samples/s")
                     .arg(recorder.rows())
                     .arg(recorder.paths().size())

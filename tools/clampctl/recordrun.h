@@ -41,6 +41,8 @@ public:
     Outcome run();
     QString error() const { return m_error; }
     QString summary() const { return m_summary; }
+    qint64 rows() const { return m_rows; }
+    double achievedRate() const { return m_achieved; } // median of the last 50 periods
 
     // Samples per second the mode asks for; 0 for back to back.
     static double pacedRate(const Options &options);
@@ -53,4 +55,6 @@ private:
     Options m_options;
     QString m_error;
     QString m_summary;
+    qint64 m_rows = 0;
+    double m_achieved = 0;
 };
