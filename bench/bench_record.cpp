@@ -14,9 +14,12 @@
 #include "simdrive.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -75,6 +78,41 @@ void print(const char *what, const Figures &f, double limit)
     std::printf("\n");
 }
 
+// What one second of fast rows costs the caller's thread when it goes to disk (write and
+// fdatasync): the window calls flush() from its GUI thread.
+void flushCost(const QString &path)
+{
+    SampleRecorder recorder;
+    RecordingSource source;
+    source.fast = true;
+    QString why;
+    if (!recorder.start(path, source, &why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return;
+    }
+    constexpr int Flushes = 30;
+    RecordSample sample;
+    sample.time = QDateTime::currentDateTime();
+    sample.hasMotion = true;
+    qint64 totalNs = 0;
+    qint64 worstNs = 0;
+    for (int i = 0; i < Flushes; ++i) {
+        for (int row = 0; row < 100; ++row) {
+            sample.monotonicMs += 10;
+            recorder.append(sample, &why);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        recorder.flush(&why);
+        const qint64 ns = clock.nsecsElapsed();
+        totalNs += ns;
+        worstNs = std::max(worstNs, ns);
+    }
+    recorder.stop();
+    std::printf("flush of 100 fast rows (write + fdatasync) in %s: mean %.2f ms, worst %.2f ms\n",
+                qPrintable(QFileInfo(path).absolutePath()), totalNs / 1e6 / Flushes, worstNs / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,6 +152,8 @@ int main(int argc, char **argv)
     fast.durationS = seconds;
     RecordRun::Options status = fast;
     status.fast = false;
+
+    flushCost(dir.filePath("flush.csv"));
 
     print("fast, TCP loopback (100/s)", record(tcp, fast, dir.filePath("tcp-fast.csv")), 0);
     RecordRun::Options unpaced = fast;

@@ -90,7 +90,8 @@ public:
     // A line marking a gap (link lost, reading paused), written to disk at once.
     bool markGap(const QDateTime &when, const QString &reason, QString *why);
     // Writes what append buffered now; callers run it from a 1 s timer so a quiet recording is
-    // on disk too.
+    // on disk too. Like append and markGap, false ("Not recording") once the recorder stopped.
+    // The write and the sync run in the caller's thread (bench_record prints what they cost).
     bool flush(QString *why);
     // Flushes and closes; safe to call twice. Call flush() first to learn whether the last lines
     // went out.

@@ -290,7 +290,8 @@ void ClampCtl::addOptions(const QString &command)
     if (command == QLatin1String("write"))
         m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
     if (command == QLatin1String("record")) {
-        m_parser.addOption({ QStringLiteral("duration"), QStringLiteral("Record S seconds (until Ctrl-C)."),
+        m_parser.addOption({ QStringLiteral("duration"),
+                             QStringLiteral("Record S seconds (without it: until Ctrl-C)."),
                              QStringLiteral("s") });
         m_parser.addOption(
             { QStringLiteral("rate"),
