@@ -62,10 +62,9 @@ void HistoryDialog::refresh()
 
 void HistoryDialog::showRowCount()
 {
-    ui->labelHistoryRows->setText(
-        m_model->canFetchMore(QModelIndex())
-            ? tr("newest %n rows shown; scroll down for more", nullptr, m_model->rowCount())
-            : tr("%n rows", nullptr, m_model->rowCount()));
+    ui->labelHistoryRows->setText(m_model->canFetchMore(QModelIndex())
+                                      ? tr("Rows: %1 (scroll down for more)").arg(m_model->rowCount())
+                                      : tr("Rows: %1").arg(m_model->rowCount()));
 }
 
 bool HistoryDialog::exportTo(const QString &path)
