@@ -50,6 +50,8 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     const HistoryEvent &event = m_rows.at(index.row());
     if (role == Qt::ToolTipRole && index.column() == DetailColumn)
         return event.detail;
+    if (role == Qt::ToolTipRole && index.column() == ProductColumn)
+        return event.product;
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
