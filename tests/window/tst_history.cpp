@@ -8,6 +8,7 @@
 #include "historydialog.h"
 #include "historymodel.h"
 
+#include <QProcess>
 #include <QtTest>
 
 class TestHistory : public QObject
@@ -77,10 +78,24 @@ void TestHistory::unseenAlarmsSurviveARestart()
     }
     const int raised = rows(EventHistory::alarmRaised);
 
-    // The program ends and starts again over the same folder.
+    // The program ends; the real program starts over the same folder in a
+    // process of its own (opening and migrating the database) and ends; then
+    // a new window here opens the files once more.
     QVERIFY(fixture.close());
     AppDatabase::instance()->close();
     delete AppDatabase::instance();
+    QProcess program;
+    program.setWorkingDirectory(fixture.folderPath());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("clampdesk_startup_driver")),
+        { QStringLiteral("--quit"), QStringLiteral("0") });
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QFile events(fixture.filePath(QStringLiteral("events.log")));
+    QVERIFY(events.open(QIODevice::ReadOnly));
+    QVERIFY(events.readAll().contains("\nshown "));
     QVERIFY(fixture.open());
 
     QTest::mouseClick(button("btnHistory"), Qt::LeftButton);
