@@ -37,6 +37,7 @@ void HistoryRecorder::record(const QString &kind, const QString &detail, const Q
 
 void HistoryRecorder::connected(int unit, const QString &target)
 {
+    m_connected = true;
     m_unit = unit;
     m_product.clear();
     m_alarms.reset();
@@ -49,14 +50,27 @@ void HistoryRecorder::connected(int unit, const QString &target)
 
 void HistoryRecorder::disconnected(const QString &cause)
 {
+    if (cause.isEmpty())
+        endConnection(EventHistory::disconnected, tr("by the operator"));
+    else
+        endConnection(EventHistory::linkLost, cause);
+}
+
+void HistoryRecorder::programClosing()
+{
+    endConnection(EventHistory::disconnected, tr("the program was closed"));
+}
+
+void HistoryRecorder::endConnection(const QString &kind, const QString &detail)
+{
+    if (!m_connected)
+        return;
+    m_connected = false;
     const QString noAnswer = tr("sent; no answer before the link was lost");
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         m_history->amend(it->id, noAnswer);
     m_pending.clear();
-    if (cause.isEmpty())
-        record(EventHistory::disconnected, tr("by the operator"));
-    else
-        record(EventHistory::linkLost, cause);
+    record(kind, detail);
     m_unit.clear();
     m_product.clear();
     m_alarms.reset();

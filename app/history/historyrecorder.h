@@ -30,6 +30,9 @@ public:
     void connected(int unit, const QString &target);
     // cause empty: the operator ended the connection; else what the panel said.
     void disconnected(const QString &cause);
+    // The window closes while connected; the loss its worker reports after
+    // this is no news.
+    void programClosing();
 
     // Every status result: alarm bits on and off, and whether the drive holds
     // its parameters for power-off.
@@ -54,9 +57,11 @@ public:
 
 private:
     void record(const QString &kind, const QString &detail, const QVariant &unit = QVariant());
+    void endConnection(const QString &kind, const QString &detail);
     void settleCommand(const QString &kind, const QString &detail);
 
     EventHistory *m_history;
+    bool m_connected = false;
     QVariant m_unit;
     QString m_product;
     std::optional<quint16> m_alarms; // unknown until the first status after connecting

@@ -288,6 +288,7 @@ void AXOControlWindow::closeEvent(QCloseEvent *event)
 {
     rememberOnClose();
     twinPanel->endTwin();
+    historyRecorder->programClosing();
     if (commThread && commThread->isRunning()) {
         commThread->stopThread();
         commThread->wait();

@@ -2311,6 +2311,10 @@
         <source>firmware updater closed</source>
         <translation>固件升级窗口已关闭</translation>
     </message>
+    <message>
+        <source>the program was closed</source>
+        <translation>程序已关闭</translation>
+    </message>
 </context>
 <context>
     <name>MD5Widget</name>

@@ -160,6 +160,10 @@ void TestEventHistory::commandsAndTheirOutcome()
     recorder.disconnected(QStringLiteral("The connection to the drive was lost; reconnect when it is back."));
     recorder.connected(4, QStringLiteral("127.0.0.1:502"));
     recorder.disconnected(QString());
+    recorder.disconnected(QStringLiteral("a second report of the same loss"));
+    recorder.connected(4, QStringLiteral("127.0.0.1:502"));
+    recorder.programClosing();
+    recorder.disconnected(QStringLiteral("the worker's report after the window closed"));
 
     const Rows expected {
         { EventHistory::connected, QStringLiteral("127.0.0.1:502") },
@@ -175,6 +179,8 @@ void TestEventHistory::commandsAndTheirOutcome()
           QStringLiteral("The connection to the drive was lost; reconnect when it is back.") },
         { EventHistory::connected, QStringLiteral("127.0.0.1:502") },
         { EventHistory::disconnected, QStringLiteral("by the operator") },
+        { EventHistory::connected, QStringLiteral("127.0.0.1:502") },
+        { EventHistory::disconnected, QStringLiteral("the program was closed") },
     };
     QCOMPARE(recorded(), expected);
 
