@@ -82,7 +82,9 @@ private:
     AppDatabase *db() const;
 
     AppDatabase *m_database;
-    int m_sinceTrim = 0;
+    // The first record of a run trims too: a program that records less than
+    // trimInterval rows per run would otherwise never trim.
+    int m_sinceTrim = trimInterval - 1;
 };
 
 Q_DECLARE_METATYPE(HistoryEvent)

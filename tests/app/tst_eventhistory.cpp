@@ -93,12 +93,16 @@ void TestEventHistory::trimKeepsTheNewestRows()
                        R"(INSERT INTO "eventHistory" ("time", "kind", "detail") )"
                        R"(SELECT '2026-01-01T00:00:00.000Z', 'connected', i FROM n)"),
         { EventHistory::keptRows + extra }));
-    QVERIFY(m_history->trim());
+    // The next run's first row trims: short runs never reach the trim interval.
+    EventHistory nextRun(m_db.data());
+    QVERIFY(nextRun.record(EventHistory::connected, QStringLiteral("0")) > 0);
     QList<QVariantMap> rows;
-    QVERIFY(m_db->query(
-        QStringLiteral(R"(SELECT COUNT(*) AS n, MIN("detail" + 0) AS oldest FROM "eventHistory")"), rows));
-    QCOMPARE(rows.first().value(QStringLiteral("n")).toInt(), EventHistory::keptRows);
-    QCOMPARE(rows.first().value(QStringLiteral("oldest")).toInt(), extra + 1);
+    QVERIFY(
+        m_db->query(QStringLiteral(R"(SELECT COUNT(*) AS n, MIN("detail" + 0) AS oldest FROM "eventHistory" )"
+                                   R"(WHERE "detail" <> '0')"),
+                    rows));
+    QCOMPARE(rows.first().value(QStringLiteral("n")).toInt(), EventHistory::keptRows - 1);
+    QCOMPARE(rows.first().value(QStringLiteral("oldest")).toInt(), extra + 2);
 }
 
 void TestEventHistory::alarmEdges_data()
