@@ -102,7 +102,7 @@ void HistoryDialog::changeEvent(QEvent *event)
         ui->retranslateUi(contentWidget());
         setWindowTitle(tr("Event History"));
         fillKinds();
-        showRowCount();
+        refresh();
     }
     FramelessDialog::changeEvent(event);
 }

@@ -2,6 +2,7 @@
 // filter picked with the keyboard, rows loaded as the table scrolls, rows
 // recorded while it is open, and the CSV export read back.
 #include "appdatabase.h"
+#include "apptranslator.h"
 #include "eventhistory.h"
 #include "historydialog.h"
 #include "historymodel.h"
@@ -63,6 +64,7 @@ private slots:
     void loadsMoreOnScroll();
     void csvRoundTrip();
     void exportFailureIsTold();
+    void followsTheLanguage();
 
 private:
     HistoryDialog *open();
@@ -126,7 +128,7 @@ void TestHistoryDialog::newestFirstAndFilteredByKind()
     QCOMPARE(kinds->currentText(), QStringLiteral("All kinds"));
     kinds->setFocus();
     QTest::keyClick(kinds, Qt::Key_Down);
-    QCOMPARE(kinds->currentText(), QStringLiteral("Alarm raised"));
+    QTRY_COMPARE(kinds->currentText(), QStringLiteral("Alarm raised"));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->event(0).detail, QStringLiteral("Locked (bit 1)"));
     QCOMPARE(model->event(1).detail, QStringLiteral("Falling (bit 5)"));
@@ -214,6 +216,24 @@ void TestHistoryDialog::exportFailureIsTold()
     QCOMPARE(seen.count, 1);
     QVERIFY(seen.text.contains(QStringLiteral("could not be saved")));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestHistoryDialog::followsTheLanguage()
+{
+    HistoryDialog *dialog = open();
+    QVERIFY(dialog);
+    auto *kinds = dialog->findChild<QComboBox *>(QStringLiteral("cBoxHistoryKind"));
+    kinds->setCurrentIndex(kinds->findData(EventHistory::alarmRaised));
+    HistoryModel *model = dialog->model();
+    QVERIFY(AppTranslator::instance()->load(0));
+    QTRY_COMPARE(dialog->windowTitle(), QStringLiteral("事件历史"));
+    QCOMPARE(kinds->itemText(0), QStringLiteral("全部类型"));
+    QCOMPARE(kinds->currentText(), QStringLiteral("报警产生"));
+    QCOMPARE(model->headerData(HistoryModel::TimeColumn, Qt::Horizontal).toString(), QStringLiteral("时间"));
+    QCOMPARE(model->index(0, HistoryModel::KindColumn).data().toString(), QStringLiteral("报警产生"));
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(AppTranslator::instance()->load(1));
+    QTRY_COMPARE(kinds->currentText(), QStringLiteral("Alarm raised"));
 }
 
 QTEST_MAIN(TestHistoryDialog)
