@@ -5,6 +5,7 @@
 #include "appdatabase.h"
 #include "connectedwindow.h"
 #include "eventhistory.h"
+#include "flashgate.h"
 #include "historydialog.h"
 #include "historymodel.h"
 
@@ -148,6 +149,14 @@ void TestHistory::operatorEventsGetTheirKinds()
     QVERIFY(waitForRows(EventHistory::linkLost, QString(), 1, 15000));
     QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
     QCOMPARE(rows(EventHistory::connected), 3);
+
+    button("btnFlashgateShow")->click();
+    Flashgate *updater = nullptr;
+    QVERIFY(
+        PanelFixture::waitFor([&] { return (updater = fixture.window()->findChild<Flashgate *>()); }, 2000));
+    QVERIFY(waitForRows(EventHistory::firmwareUpdate, QStringLiteral("opened"), 1));
+    updater->close();
+    QVERIFY(waitForRows(EventHistory::firmwareUpdate, QStringLiteral("closed"), 1));
 
     // Every row after the first connect names the drive.
     EventHistory reader(AppDatabase::instance());
