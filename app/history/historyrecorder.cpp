@@ -93,7 +93,9 @@ void HistoryRecorder::statusArrived(quint16 alarmFlags, bool powerOffStored)
         else if (was && !is)
             record(EventHistory::alarmCleared, tr("%1 (bit %2)").arg(alarmName(bit)).arg(bit));
     }
-    if (powerOffStored && m_powerOffStored == false)
+    // The flag stays set once a drive stored, so only its rise tells; a store
+    // sent before the first status of a connection counts the first set flag.
+    if (powerOffStored && !m_powerOffStored.value_or(false))
         settleCommand(EventHistory::store, tr("sent; the drive reports its parameters stored"));
     m_powerOffStored = powerOffStored;
 }

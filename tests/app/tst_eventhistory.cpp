@@ -166,6 +166,8 @@ void TestEventHistory::commandsAndTheirOutcome()
     recorder.disconnected(QString());
     recorder.disconnected(QStringLiteral("a second report of the same loss"));
     recorder.connected(4, QStringLiteral("127.0.0.1:502"));
+    recorder.commandSent(EventHistory::store, 0x0401); // before the connection's first status
+    recorder.statusArrived(0, true);
     recorder.programClosing();
     recorder.disconnected(QStringLiteral("the worker's report after the window closed"));
 
@@ -184,6 +186,7 @@ void TestEventHistory::commandsAndTheirOutcome()
         { EventHistory::connected, QStringLiteral("127.0.0.1:502") },
         { EventHistory::disconnected, QStringLiteral("by the operator") },
         { EventHistory::connected, QStringLiteral("127.0.0.1:502") },
+        { EventHistory::store, QStringLiteral("sent; the drive reports its parameters stored") },
         { EventHistory::disconnected, QStringLiteral("the program was closed") },
     };
     QCOMPARE(recorded(), expected);

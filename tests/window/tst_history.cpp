@@ -131,6 +131,9 @@ void TestHistory::operatorEventsGetTheirKinds()
     QVERIFY(PanelFixture::waitFor([this] { return button("statusBoxEnable")->isChecked(); }, 5000));
     QCOMPARE(rows(EventHistory::enabled), 1); // the drive did as asked: nothing more to tell
 
+    button("btnPowerOffStorage")->click();
+    QVERIFY(waitForRows(EventHistory::store, QStringLiteral("the drive reports its parameters stored"), 1));
+
     QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x2001 0x2001 writes")));
     button("btnRestart")->click();
     QVERIFY(waitForRows(EventHistory::writeRefused, QStringLiteral("2001"), 1));
