@@ -119,6 +119,13 @@ bool EventHistory::amend(qint64 id, const QString &detail)
                          { detail, id });
 }
 
+bool EventHistory::fillProduct(qint64 fromId, const QString &product)
+{
+    return db()->execute(
+        QStringLiteral(R"(UPDATE "eventHistory" SET "product" = ? WHERE "id" >= ? AND "product" IS NULL)"),
+        { product, fromId });
+}
+
 bool EventHistory::events(QList<HistoryEvent> &rows, const QString &kind, qint64 beforeId, int limit) const
 {
     QString statement = QStringLiteral(
@@ -130,6 +137,7 @@ bool EventHistory::events(QList<HistoryEvent> &rows, const QString &kind, qint64
     }
     statement += QStringLiteral(R"( ORDER BY "id" DESC LIMIT ?)");
     values << limit;
+    rows.clear();
     QList<QVariantMap> records;
     if (!db()->query(statement, records, values))
         return false;

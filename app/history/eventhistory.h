@@ -61,9 +61,13 @@ public:
                   const QString &product = QString());
     // Replaces the detail of a row recorded earlier, once its outcome is known.
     bool amend(qint64 id, const QString &detail);
+    // Names the product on the rows from fromId on that were recorded before
+    // the drive told who it is.
+    bool fillProduct(qint64 fromId, const QString &product);
 
     // Up to limit rows, newest first, older than beforeId (0: from the newest);
-    // kind empty for every kind. False when the database failed.
+    // kind empty for every kind; rows holds only these. False when the
+    // database failed.
     bool events(QList<HistoryEvent> &rows, const QString &kind = QString(), qint64 beforeId = 0,
                 int limit = 1000) const;
 

@@ -45,7 +45,14 @@ void HistoryRecorder::connected(int unit, const QString &target)
     m_enableAsked.reset();
     m_powerOffStored.reset();
     m_pending.clear();
-    record(EventHistory::connected, target);
+    m_connectedRow = m_history->record(EventHistory::connected, target, m_unit, m_product);
+}
+
+void HistoryRecorder::setProduct(const QString &product)
+{
+    if (m_connected && m_product.isEmpty() && !product.isEmpty() && m_connectedRow > 0)
+        m_history->fillProduct(m_connectedRow, product);
+    m_product = product;
 }
 
 void HistoryRecorder::disconnected(const QString &cause)

@@ -24,7 +24,9 @@ public:
     // The indicator's text of an alarm bit, in the program's language.
     static QString alarmName(int bit);
 
-    void setProduct(const QString &product) { m_product = product; }
+    // The drive's identity arrived; rows of this connection recorded before it
+    // get the product too.
+    void setProduct(const QString &product);
 
     // unit: the drive's unit id; target: where the link goes, as the panel says.
     void connected(int unit, const QString &target);
@@ -62,6 +64,7 @@ private:
 
     EventHistory *m_history;
     bool m_connected = false;
+    qint64 m_connectedRow = 0;
     QVariant m_unit;
     QString m_product;
     std::optional<quint16> m_alarms; // unknown until the first status after connecting

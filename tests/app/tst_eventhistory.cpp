@@ -145,6 +145,7 @@ void TestEventHistory::commandsAndTheirOutcome()
 {
     HistoryRecorder recorder(m_history.data());
     recorder.connected(4, QStringLiteral("127.0.0.1:502"));
+    recorder.statusArrived(0, false);
     recorder.setProduct(QStringLiteral("1f8b2c40"));
     recorder.enableArrived(false);
     recorder.enableRequested(true);
@@ -195,8 +196,10 @@ void TestEventHistory::commandsAndTheirOutcome()
     QVERIFY(m_history->events(events, EventHistory::linkLost));
     QCOMPARE(events.first().unit.toInt(), 4);
     QCOMPARE(events.first().product, QStringLiteral("1f8b2c40"));
+    // Rows recorded before the drive told who it is are named once it did.
     QVERIFY(m_history->events(events, EventHistory::connected));
-    QVERIFY(events.last().product.isEmpty());
+    QCOMPARE(events.last().product, QStringLiteral("1f8b2c40"));
+    QCOMPARE(events.first().product, QString());
 }
 
 QTEST_GUILESS_MAIN(TestEventHistory)
