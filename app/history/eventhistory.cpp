@@ -4,6 +4,8 @@
 
 #include <QSaveFile>
 
+#include <limits>
+
 namespace {
 
 struct KindName

@@ -30,11 +30,10 @@ HistoryDialog::HistoryDialog(EventHistory *history, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryDialog::showRowCount);
     refresh();
     // The detail says most; the long product identifier gives way, whole in its tooltip.
-    ui->tableHistory->setTextElideMode(Qt::ElideMiddle);
     ui->tableHistory->resizeColumnsToContents();
     ui->tableHistory->setColumnWidth(HistoryModel::ProductColumn,
                                      fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
-    resize(1040, 540);
+    resize(1080, 540);
 }
 
 HistoryDialog::~HistoryDialog()
