@@ -136,7 +136,40 @@ bool AppDatabase::createTables()
         if (!execute(QString::fromUtf8(statement)))
             return false;
     }
-    return true;
+    return migrate();
+}
+
+// Brings an older database file up to schemaVersion in place: each step only
+// adds, so the run counts and models of any earlier file stay. A file of a
+// newer program is left as it is. Every step is idempotent, so two copies
+// starting at once do no harm.
+bool AppDatabase::migrate()
+{
+    QList<QVariantMap> rows;
+    if (!query(QStringLiteral("PRAGMA user_version"), rows) || rows.isEmpty())
+        return false;
+    const int version = rows.first().value(QStringLiteral("user_version")).toInt();
+    if (version >= schemaVersion)
+        return true;
+    static const char *const version1[] = {
+        R"(CREATE TABLE IF NOT EXISTS "eventHistory" ("id" INTEGER PRIMARY KEY AUTOINCREMENT, "time" TEXT NOT NULL, "kind" TEXT NOT NULL, "unit" INTEGER, "product" TEXT, "detail" TEXT))",
+        R"(CREATE INDEX IF NOT EXISTS "eventHistoryTime" ON "eventHistory" ("time"))",
+        R"(CREATE INDEX IF NOT EXISTS "eventHistoryKind" ON "eventHistory" ("kind", "id"))",
+    };
+    if (!m_database.transaction())
+        return false;
+    for (const char *statement : version1) {
+        if (!execute(QString::fromUtf8(statement))) {
+            m_database.rollback();
+            return false;
+        }
+    }
+    // A pragma takes no bound value; the number is ours.
+    if (!execute(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion))) {
+        m_database.rollback();
+        return false;
+    }
+    return m_database.commit();
 }
 
 // A new database has no product models; give the model dialog its choices.

@@ -54,6 +54,10 @@ public:
     static const QString resetRunData; // ? = count, uuid
     static const QString selectModels;
 
+    // The schema version this program writes (PRAGMA user_version). Version 1
+    // adds the event history; the three product tables above are version 0.
+    static constexpr int schemaVersion = 1;
+
     // How long a statement waits for a file another program holds.
     static constexpr int busyTimeoutMs = 300;
     static constexpr int retryIntervalMs = 3000;
@@ -61,6 +65,7 @@ public:
 private:
     bool ensureTables();
     bool createTables();
+    bool migrate();
     void retryPending();
     void fillProductModels();
     bool run(const QString &statement, const QVariantList &values, QList<QVariantMap> *records);

@@ -5,6 +5,7 @@
 #include "communicationthread.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
+#include "historyrecorder.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -53,6 +54,7 @@ AXOControlWindow::~AXOControlWindow()
 {
     // The demo stops before the widgets it shows go.
     delete identityPanel;
+    delete historyRecorder;
     delete ui;
 }
 
@@ -158,6 +160,7 @@ void AXOControlWindow::wire()
 
     wireExplicitConnections();
     wireRefusals();
+    wireHistory();
     wireValueFields();
 
     ui->radioBtnAutoRunDisable->setChecked(true);
@@ -285,6 +288,7 @@ void AXOControlWindow::closeEvent(QCloseEvent *event)
 {
     rememberOnClose();
     twinPanel->endTwin();
+    historyRecorder->programClosing();
     if (commThread && commThread->isRunning()) {
         commThread->stopThread();
         commThread->wait();

@@ -3,6 +3,7 @@
 #include "framelesswindow.h"
 #include "regionrecords.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -15,6 +16,9 @@ class AXOValueDialog;
 class CommunicationThread;
 class ConfigPanel;
 class ConnectionPanel;
+class EventHistory;
+class HistoryDialog;
+class HistoryRecorder;
 class IdentityPanel;
 class MotionPanel;
 class MultiPositionPanel;
@@ -119,6 +123,7 @@ private slots:
     void on_btnOtherParamSet_clicked();
     void on_btnJogBack_clicked();
     void on_btnJogForward_clicked();
+    void on_btnHistory_clicked();
 
 private:
     // Construction (axocontrolwindow.cpp)
@@ -149,6 +154,10 @@ private:
     void wireRefusals();
     void requestRefused(const RequestRefusal &refusal);
 
+    // The alarm and event history (windowhistory.cpp)
+    void wireHistory();
+    int connectedUnit() const;
+
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;
     QString valueDialogTitle(int address) const;
@@ -176,6 +185,10 @@ private:
     RegionRecords driveRecords;
 
     RefusalNotice *refusalNotice = nullptr;
+
+    EventHistory *eventHistory = nullptr;
+    HistoryRecorder *historyRecorder = nullptr;
+    QPointer<HistoryDialog> historyDialog;
 
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;

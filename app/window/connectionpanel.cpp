@@ -287,15 +287,16 @@ bool ConnectionPanel::showDisconnected()
     return wasConnected;
 }
 
-void ConnectionPanel::reportLoss()
+QString ConnectionPanel::reportLoss()
 {
     if (disconnectRequested)
-        return;
+        return QString();
     const QString why = replySinceConnect
         ? tr("The connection to the drive was lost; reconnect when it is back.")
         : tr("The drive at %1 did not answer; check the device ID and the line settings.").arg(connectTarget);
     qCDebug(lcPanel).noquote() << "connection lost:" << connectTarget;
     statusBar->showMessage(why);
+    return why;
 }
 
 void ConnectionPanel::refreshPortList()

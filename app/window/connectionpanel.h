@@ -36,8 +36,11 @@ public:
     // The settings are free again; true when the panel showed a connection
     // until now (the first report of a loss).
     bool showDisconnected();
-    // Says why the connection ended, unless the operator ended it.
-    void reportLoss();
+    // Says why the connection ended, unless the operator ended it; returns
+    // what it said (empty when the operator ended it).
+    QString reportLoss();
+    // Where the connection goes, as the panel names it.
+    QString target() const { return connectTarget; }
     void replyArrived() { replySinceConnect = true; }
     // Lists the serial ports again while the RTU page is shown.
     void refreshPortList();

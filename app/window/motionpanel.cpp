@@ -83,13 +83,14 @@ void MotionPanel::jogForward()
               ui->hSliderAcc->maximum(), ui->hSliderDec->maximum());
 }
 
-void MotionPanel::toggleEnable()
+std::optional<bool> MotionPanel::toggleEnable()
 {
     if (!commThread->communicationStatus())
-        return;
+        return std::nullopt;
     const int value = ui->btnEnable->text() == tr("Enable") ? 1 : 0;
     commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::Enable, { value });
     commThread->enqueueCommandInfoRead(nullptr, RegisterMap::Enable, 1);
+    return value == 1;
 }
 
 void MotionPanel::resetAlarm()
@@ -107,11 +108,12 @@ void MotionPanel::returnZero()
     commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::ReturnZero, 1);
 }
 
-void MotionPanel::storeOnPowerOff()
+bool MotionPanel::storeOnPowerOff()
 {
     if (!commThread->communicationStatus())
-        return;
+        return false;
     commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::PowerOffStorage, 1);
+    return true;
 }
 
 void MotionPanel::setConnected(bool connected)

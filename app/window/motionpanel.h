@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <optional>
+
 namespace Ui {
 class AXOControlWindow;
 }
@@ -24,10 +26,12 @@ public:
     void go();
     void jogBack();
     void jogForward();
-    void toggleEnable();
+    // The state asked for, or nothing when no command went out.
+    std::optional<bool> toggleEnable();
     void resetAlarm();
     void returnZero();
-    void storeOnPowerOff();
+    // True when the command went out.
+    bool storeOnPowerOff();
 
     // Moving needs a connection; once it is lost the drive is no longer
     // known to be enabled.

@@ -93,13 +93,14 @@ void SystemPanel::unlockDigitalIo()
     }
 }
 
-void SystemPanel::restart()
+bool SystemPanel::restart()
 {
     if (!commThread->communicationStatus())
-        return;
+        return false;
     commThread->enqueueCommandInfoWriteMultiple(nullptr, RegisterMap::Restart, { 1 });
     rereadDriveAfter(restartSettleMs, tr("The drive is restarting; its values are read again in a moment."),
                      tr("The pages show the drive's values after the restart."));
+    return true;
 }
 
 // After a restart, a restore or a calibration the drive holds other values
@@ -120,16 +121,17 @@ void SystemPanel::rereadDriveAfter(int settleMs, const QString &waiting, const Q
     });
 }
 
-void SystemPanel::rereadArrived(int region)
+bool SystemPanel::rereadArrived(int region)
 {
     const int lastRegion = RegisterMap::regionOf(std::end(RegisterMap::ConnectReads)[-1].address);
     if (region != lastRegion || rereadDoneMessage.isEmpty())
-        return;
+        return false;
     statusBar->showMessage(rereadDoneMessage, 5000);
     rereadDoneMessage.clear();
+    return true;
 }
 
-void SystemPanel::calibrate()
+bool SystemPanel::calibrate()
 {
     const int result
         = askAdminPassword(tr("Product software calibration"), tr("Are you sure to calibrate now?"), false);
@@ -137,11 +139,14 @@ void SystemPanel::calibrate()
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::Calibrate, 1);
         rereadDriveAfter(0, tr("The drive is calibrating; its values are read again."),
                          tr("The pages show the drive's values after the calibration."));
-    } else if (result == QMessageBox::Abort)
+        return true;
+    }
+    if (result == QMessageBox::Abort)
         showPasswordError();
+    return false;
 }
 
-void SystemPanel::restore()
+bool SystemPanel::restore()
 {
     const int result
         = askAdminPassword(tr("Restore factory settings"), tr("Are you sure to restore now?"), true);
@@ -149,6 +154,9 @@ void SystemPanel::restore()
         commThread->enqueueCommandInfoWrite(nullptr, RegisterMap::RestoreFactory, 1);
         rereadDriveAfter(0, tr("The drive is loading its factory settings; its values are read again."),
                          tr("The pages show the drive's factory settings."));
-    } else if (result == QMessageBox::Abort)
+        return true;
+    }
+    if (result == QMessageBox::Abort)
         showPasswordError();
+    return false;
 }

@@ -25,17 +25,18 @@ public:
 
     // A double click on the digital I/O tab asks for the administrator password.
     void settingsTabDoubleClicked(int index);
-    void restart();
-    void calibrate();
-    void restore();
+    // Each true when the command went out.
+    bool restart();
+    bool calibrate();
+    bool restore();
 
     // A connection queues the reads of every region the pages show; a lost
     // one brings no reread to its end.
     void setConnected(bool connected);
     // The reads a connect queues: every region the pages show.
     void queueConnectReads();
-    // Says "done" once the last block of a reread is back.
-    void rereadArrived(int region);
+    // Says "done" once the last block of a reread is back; true then.
+    bool rereadArrived(int region);
     // A lost connection brings no reread to its end.
     void forgetReread() { rereadDoneMessage.clear(); }
     // A restart, restore or calibration was sent and the drive is given time

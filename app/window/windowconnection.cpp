@@ -4,6 +4,7 @@
 #include "communicationthread.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
+#include "historyrecorder.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
@@ -26,6 +27,7 @@ void AXOControlWindow::on_connect()
     motionPanel->setConnected(true);
     identityPanel->setConnected(true);
     systemPanel->setConnected(true);
+    historyRecorder->connected(connectedUnit(), connectionPanel->target());
 }
 
 void AXOControlWindow::on_disconnect()
@@ -37,7 +39,7 @@ void AXOControlWindow::on_disconnect()
     if (!wasConnected)
         return;
     twinPanel->setConnected(false);
-    connectionPanel->reportLoss();
+    historyRecorder->disconnected(connectionPanel->reportLoss());
 }
 
 void AXOControlWindow::resetPanel()
@@ -74,6 +76,8 @@ void AXOControlWindow::takeRegionWords(QObject *, int region, int address, const
 {
     if (region == RegisterMap::Region::Status)
         statusReadOutstanding = false;
+    if (address == RegisterMap::Enable && words.size() == 1)
+        historyRecorder->enableReadBack(words.first() != 0);
     if (const AXORegionData *record = driveRecords.store(address, words))
         showRegion(region, record);
 }
@@ -81,7 +85,8 @@ void AXOControlWindow::takeRegionWords(QObject *, int region, int address, const
 void AXOControlWindow::showRegion(int region, const AXORegionData *record)
 {
     connectionPanel->replyArrived();
-    systemPanel->rereadArrived(region);
+    if (systemPanel->rereadArrived(region))
+        historyRecorder->rereadAnswered();
     parameterPanel->showParameters(region, ParameterPanel::parameterWords(region, record));
     configPanel->keepRegion(region, record);
     // Every page gets its own copy: a handler may run a nested event loop in
@@ -90,6 +95,7 @@ void AXOControlWindow::showRegion(int region, const AXORegionData *record)
     case RegisterMap::Region::Motion: {
         const AXORegionData01 motion = driveRecords.motion;
         motionPanel->showMotion(motion);
+        historyRecorder->enableArrived(motion.enable);
         multiPositionPanel->showMotion(motion);
         break;
     }
@@ -109,10 +115,12 @@ void AXOControlWindow::showRegion(int region, const AXORegionData *record)
     case RegisterMap::Region::Identity: {
         const AXORegionData08 identity = driveRecords.identity;
         identityPanel->showIdentity(identity);
+        historyRecorder->setProduct(QString::fromLatin1(identity.productId));
         break;
     }
     case RegisterMap::Region::Status: {
         const AXORegionData06 status = driveRecords.status;
+        historyRecorder->statusArrived(status.alarmFlags, status.powerOffStorageState);
         statusPanel->showStatus(status);
         twinPanel->sendTwinPosition(status.currentPosition);
         break;

@@ -2,10 +2,13 @@
 #include "axocontrolwindow.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
+#include "eventhistory.h"
+#include "historyrecorder.h"
 #include "identitypanel.h"
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "registermap.h"
 #include "statuspanel.h"
 #include "systempanel.h"
 #include "twinpanel.h"
@@ -54,7 +57,8 @@ void AXOControlWindow::on_btnJogForward_clicked()
 
 void AXOControlWindow::on_btnEnable_clicked()
 {
-    motionPanel->toggleEnable();
+    if (const std::optional<bool> asked = motionPanel->toggleEnable())
+        historyRecorder->enableRequested(*asked);
 }
 
 void AXOControlWindow::on_btnAlarmReset_clicked()
@@ -69,7 +73,8 @@ void AXOControlWindow::on_btnReturnZero_clicked()
 
 void AXOControlWindow::on_btnPowerOffStorage_clicked()
 {
-    motionPanel->storeOnPowerOff();
+    if (motionPanel->storeOnPowerOff())
+        historyRecorder->commandSent(EventHistory::store, RegisterMap::PowerOffStorage);
 }
 
 void AXOControlWindow::on_btnMultiPosRun_clicked()
@@ -271,15 +276,18 @@ void AXOControlWindow::tabWidgetSettings_tabBarDoubleClicked(int index)
 
 void AXOControlWindow::on_btnRestart_clicked()
 {
-    systemPanel->restart();
+    if (systemPanel->restart())
+        historyRecorder->commandSent(EventHistory::restart, RegisterMap::Restart);
 }
 
 void AXOControlWindow::on_btnCalibrate_clicked()
 {
-    systemPanel->calibrate();
+    if (systemPanel->calibrate())
+        historyRecorder->commandSent(EventHistory::calibrate, RegisterMap::Calibrate);
 }
 
 void AXOControlWindow::on_btnRestore_clicked()
 {
-    systemPanel->restore();
+    if (systemPanel->restore())
+        historyRecorder->commandSent(EventHistory::restore, RegisterMap::RestoreFactory);
 }

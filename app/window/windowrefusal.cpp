@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
+#include "historyrecorder.h"
 #include "refusalnotice.h"
 #include "registermap.h"
 #include "wirehub.h"
@@ -29,4 +30,6 @@ void AXOControlWindow::requestRefused(const RequestRefusal &refusal)
     Wirehub *connection = commThread->getCommunicationHelper()->getCommunication();
     const bool severalDrives = connection && connection->getConnectParam()->deviceNum > 1;
     refusalNotice->show(refusal, severalDrives);
+    historyRecorder->writeRefused(refusal.unit, refusal.function, refusal.address, refusal.count,
+                                  RefusalNotice::message(refusal, true));
 }

@@ -2016,6 +2016,65 @@
     </message>
 </context>
 <context>
+    <name>EventHistory</name>
+    <message>
+        <source>Alarm raised</source>
+        <translation>报警产生</translation>
+    </message>
+    <message>
+        <source>Alarm cleared</source>
+        <translation>报警解除</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>已断开</translation>
+    </message>
+    <message>
+        <source>Link lost</source>
+        <translation>连接丢失</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>已使能</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>已失能</translation>
+    </message>
+    <message>
+        <source>Store</source>
+        <translation>参数保存</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>Factory restore</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Calibrate</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Write refused</source>
+        <translation>写入被拒绝</translation>
+    </message>
+    <message>
+        <source>The product database could not be read.</source>
+        <translation>无法读取产品数据库。</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareImage</name>
     <message>
         <source>The file does not exist.</source>
@@ -2122,6 +2181,139 @@
     <message>
         <source>The drive did not get the whole firmware.</source>
         <translation>驱动器未收到完整的固件。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>导出 CSV…</translation>
+    </message>
+    <message>
+        <source>Event History</source>
+        <translation>事件历史</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>全部类型</translation>
+    </message>
+    <message>
+        <source>The product database could not be read.</source>
+        <translation>无法读取产品数据库。</translation>
+    </message>
+    <message>
+        <source>Rows: %1 (scroll down for more)</source>
+        <translation>行数：%1（向下滚动加载更多）</translation>
+    </message>
+    <message>
+        <source>Rows: %1</source>
+        <translation>行数：%1</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The history could not be saved to %1.</source>
+        <translation>历史记录无法保存到 %1。</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV 文件 (*.csv);;所有文件 (*)</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>产品</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>详情</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRecorder</name>
+    <message>
+        <source>sent; no answer before the link was lost</source>
+        <translation>已发送；连接丢失前未收到应答</translation>
+    </message>
+    <message>
+        <source>by the operator</source>
+        <translation>由操作员断开</translation>
+    </message>
+    <message>
+        <source>%1 (bit %2), active when connected</source>
+        <translation>%1（位 %2），连接时已存在</translation>
+    </message>
+    <message>
+        <source>%1 (bit %2)</source>
+        <translation>%1（位 %2）</translation>
+    </message>
+    <message>
+        <source>sent; the drive reports its parameters stored</source>
+        <translation>已发送；驱动器报告参数已保存</translation>
+    </message>
+    <message>
+        <source>operator command</source>
+        <translation>操作员命令</translation>
+    </message>
+    <message>
+        <source>the drive stayed enabled</source>
+        <translation>驱动器仍为使能</translation>
+    </message>
+    <message>
+        <source>the drive stayed disabled</source>
+        <translation>驱动器仍为失能</translation>
+    </message>
+    <message>
+        <source>reported by the drive</source>
+        <translation>由驱动器报告</translation>
+    </message>
+    <message>
+        <source>sent to the drive</source>
+        <translation>已发送到驱动器</translation>
+    </message>
+    <message>
+        <source>sent; the drive answered the reads after it</source>
+        <translation>已发送；驱动器已应答随后的读取</translation>
+    </message>
+    <message>
+        <source>refused by the drive</source>
+        <translation>被驱动器拒绝</translation>
+    </message>
+    <message>
+        <source>firmware updater opened</source>
+        <translation>固件升级窗口已打开</translation>
+    </message>
+    <message>
+        <source>firmware updater closed</source>
+        <translation>固件升级窗口已关闭</translation>
+    </message>
+    <message>
+        <source>the program was closed</source>
+        <translation>程序已关闭</translation>
     </message>
 </context>
 <context>

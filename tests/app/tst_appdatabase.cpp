@@ -1,4 +1,5 @@
 #include "appdatabase.h"
+#include "eventhistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ private slots:
 
     void newFolderGetsSchemaAndModels();
     void secondStartKeepsRows();
+    void oldDatabaseGainsHistoryInPlace();
+    void historyValuesStoredVerbatim();
     void emptyQuery();
     void runDataRecordHasItsColumns();
     void upsertAdds();
@@ -135,14 +138,15 @@ void TestAppDatabase::newFolderGetsSchemaAndModels()
     QVERIFY(QFile::exists(folder() + QStringLiteral("/database.db")));
 
     QList<QVariantMap> tables;
-    QVERIFY(m_db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+    QVERIFY(m_db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                       "LIKE 'sqlite_%' ORDER BY name"),
                         tables));
     QStringList names;
     for (const QVariantMap &table : qAsConst(tables))
         names << table.value(QStringLiteral("name")).toString();
     QCOMPARE(names,
-             (QStringList { QStringLiteral("productInfo"), QStringLiteral("productModel"),
-                            QStringLiteral("productRunData") }));
+             (QStringList { QStringLiteral("eventHistory"), QStringLiteral("productInfo"),
+                            QStringLiteral("productModel"), QStringLiteral("productRunData") }));
 
     QList<QVariantMap> models;
     QVERIFY(m_db->query(AppDatabase::selectModels, models));
@@ -173,6 +177,69 @@ void TestAppDatabase::secondStartKeepsRows()
     QVERIFY(m_db->query(AppDatabase::selectModels, models));
     QCOMPARE(models.size(), 2);
     QCOMPARE(models.at(1).value(QStringLiteral("name")).toString(), QStringLiteral("MA-1 Custom"));
+}
+
+// A database.db of the program before the history: the three tables, with
+// run counts and an administrator's model list, and no schema version.
+void TestAppDatabase::oldDatabaseGainsHistoryInPlace()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(folder() + QStringLiteral("/database.db"));
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        for (const char *statement : { productInfoSchema, productModelSchema, productRunDataSchema })
+            QVERIFY(q.exec(QString::fromUtf8(statement + 6)));
+        QVERIFY(
+            q.exec(QStringLiteral(R"(INSERT INTO "productModel" VALUES (0, 'Empty'), (7, 'MA-7 Custom'))")));
+        QVERIFY(q.exec(QStringLiteral(R"(INSERT INTO "productRunData" VALUES ('aa01', 1234), ('bb02', 7))")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    const auto rows = [this](const QString &statement) {
+        QList<QVariantMap> records;
+        m_db->query(statement, records);
+        return records;
+    };
+    for (int start = 0; start < 2; ++start) {
+        m_db.reset(new AppDatabase(folder()));
+        QVERIFY(m_db->isAvailable());
+        QCOMPARE(runCount(*m_db, QStringLiteral("aa01")), 1234);
+        QCOMPARE(runCount(*m_db, QStringLiteral("bb02")), 7);
+        QCOMPARE(rows(QStringLiteral(R"(SELECT * FROM "productRunData")")).size(), 2);
+        const QList<QVariantMap> models = rows(AppDatabase::selectModels);
+        QCOMPARE(models.size(), 2);
+        QCOMPARE(models.at(1).value(QStringLiteral("name")).toString(), QStringLiteral("MA-7 Custom"));
+        QCOMPARE(
+            rows(QStringLiteral("PRAGMA user_version")).first().value(QStringLiteral("user_version")).toInt(),
+            AppDatabase::schemaVersion);
+
+        EventHistory history(m_db.data());
+        QVERIFY(history.record(EventHistory::connected, QStringLiteral("start %1").arg(start)) > 0);
+        QList<HistoryEvent> events;
+        QVERIFY(history.events(events));
+        QCOMPARE(events.size(), start + 1);
+        m_db->close();
+    }
+}
+
+void TestAppDatabase::historyValuesStoredVerbatim()
+{
+    m_db.reset(new AppDatabase(folder()));
+    EventHistory history(m_db.data());
+    const QString detail = QStringLiteral(R"(it's "quoted"'); DROP TABLE "eventHistory"; --)");
+    const QString product = QStringLiteral(R"(x'); DROP TABLE "productRunData"; --)");
+    QVERIFY(history.record(EventHistory::writeRefused, detail, 3, product) > 0);
+    QList<HistoryEvent> events;
+    QVERIFY(history.events(events, EventHistory::writeRefused));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().detail, detail);
+    QCOMPARE(events.first().product, product);
+    QCOMPARE(events.first().unit.toInt(), 3);
+    QVERIFY(m_db->execute(AppDatabase::createRunData, { uuid }));
+    QCOMPARE(runCount(*m_db, uuid), 0);
 }
 
 void TestAppDatabase::emptyQuery()

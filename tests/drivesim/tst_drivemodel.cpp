@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <set>
 
 using DriveSim::DriveModel;
 using namespace RegisterMap;
@@ -66,6 +67,9 @@ private slots:
     void valueRules();
     void alarmsStopAndReset();
     void overTemperature();
+    void alarmCycle();
+    void wanderVariesMotion();
+    void wanderNeedsEnabledIdleDrive();
     void homing();
     void restoreFactory();
     void storedRegistersRoundTrip();
@@ -394,6 +398,94 @@ void TestDriveModel::overTemperature()
     m.setTemperatureOverride(0, false);
     m.advance(Tick);
     QVERIFY(std::abs(int(std::int16_t(m.reg(CurrentTemperature))) - 250) < 50);
+}
+
+void TestDriveModel::alarmCycle()
+{
+    DriveModel m;
+    enable(m);
+    m.setAlarmBits(Alarm::OverSpeed);
+    m.setAlarmCycle(Alarm::LockedRotor | Alarm::Falling, 50, 30);
+    const std::uint16_t cycled = Alarm::LockedRotor | Alarm::Falling;
+    QCOMPARE(m.reg(AlarmFlags), std::uint16_t(cycled | Alarm::OverSpeed));
+    for (int i = 0; i < 4; ++i)
+        m.advance(Tick);
+    QCOMPARE(m.reg(AlarmFlags) & cycled, int(cycled));
+    m.advance(Tick);
+    // Cleared, but an alarm raised another way stays.
+    QCOMPARE(m.reg(AlarmFlags), std::uint16_t(Alarm::OverSpeed));
+    for (int i = 0; i < 3; ++i)
+        m.advance(Tick);
+    QCOMPARE(m.reg(AlarmFlags) & cycled, int(cycled));
+
+    // The alarm reset clears the bits for a moment; the cycle raises them again.
+    write(m, AlarmReset, { 1 });
+    m.advance(Tick);
+    QCOMPARE(m.reg(AlarmFlags), cycled);
+
+    m.setAlarmCycle(0, 0, 0);
+    QCOMPARE(m.reg(AlarmFlags), std::uint16_t(0));
+    for (int i = 0; i < 20; ++i)
+        m.advance(Tick);
+    QCOMPARE(m.reg(AlarmFlags), std::uint16_t(0));
+}
+
+void TestDriveModel::wanderVariesMotion()
+{
+    const auto run = [](unsigned seed) {
+        DriveModel m;
+        enable(m);
+        m.setWander(true, seed);
+        std::vector<int> trace;
+        for (int i = 0; i < 3000; ++i) {
+            m.advance(Tick);
+            trace.push_back(int(m.reg32(CurrentStroke)));
+            trace.push_back(int(std::int16_t(m.reg(CurrentSpeed))));
+            trace.push_back(int(std::int16_t(m.reg(CurrentCurrent))));
+        }
+        return trace;
+    };
+    const std::vector<int> trace = run(7);
+    QVERIFY(trace == run(7));
+    QVERIFY(trace != run(8));
+
+    std::set<int> strokes, speeds, currents;
+    for (std::size_t i = 0; i < trace.size(); i += 3) {
+        strokes.insert(trace[i] / 100);
+        speeds.insert(trace[i + 1] / 50);
+        currents.insert(trace[i + 2] / 50);
+    }
+    QVERIFY2(strokes.size() > 5, "the jaws visit several places");
+    QVERIFY2(speeds.size() > 5, "the speed changes");
+    QVERIFY2(currents.size() > 3, "the current follows acceleration and grip");
+}
+
+void TestDriveModel::wanderNeedsEnabledIdleDrive()
+{
+    DriveModel m;
+    m.setWander(true, 1);
+    for (int i = 0; i < 300; ++i)
+        m.advance(Tick);
+    QVERIFY(!m.isMoving());
+    QCOMPARE(m.reg32(CurrentStroke), 0);
+
+    enable(m);
+    m.setAlarmBits(Alarm::LockedRotor);
+    for (int i = 0; i < 300; ++i)
+        m.advance(Tick);
+    QVERIFY(!m.isMoving());
+
+    write(m, AlarmReset, { 1 });
+    int steps = 0;
+    while (!m.isMoving() && steps++ < 300)
+        m.advance(Tick);
+    QVERIFY(m.isMoving());
+    m.setWander(false);
+    int topSpeed = 0;
+    QVERIFY(runMove(m, &topSpeed) >= 0);
+    for (int i = 0; i < 300; ++i)
+        m.advance(Tick);
+    QVERIFY(!m.isMoving());
 }
 
 void TestDriveModel::homing()

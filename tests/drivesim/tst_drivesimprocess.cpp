@@ -172,6 +172,9 @@ private slots:
     void exceptionOnWritesOnly();
     void closeAfterRequests();
     void alarmAndTemperature();
+    void alarmCycleAndWander();
+    void badAlarmCycleCommands_data();
+    void badAlarmCycleCommands();
     void unitsAndBroadcast();
     void requestLogAndManualStepping();
     void controlPort();
@@ -513,6 +516,59 @@ void TestDriveSimProcess::alarmAndTemperature()
     QVERIFY(sim.ok(QStringLiteral("set temperature 950"))); // above the 80 C threshold
     QCOMPARE(sim.get(AlarmFlags), QList<int> { Alarm::OverTemperature });
     QCOMPARE(sim.command(QStringLiteral("set temperature hot")).left(5), QStringLiteral("error"));
+}
+
+void TestDriveSimProcess::alarmCycleAndWander()
+{
+    SimDrive sim({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"),
+                   QStringLiteral("0"), QStringLiteral("--alarm-cycle"), QStringLiteral("0x21,100,50") });
+    QVERIFY(sim.start());
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0x21 });
+    QVERIFY(sim.ok(QStringLiteral("step 10")));
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0 });
+    QVERIFY(sim.ok(QStringLiteral("step 5")));
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0x21 });
+    QVERIFY(sim.ok(QStringLiteral("alarm-cycle off")));
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0 });
+    QVERIFY(sim.ok(QStringLiteral("alarm-cycle 0x02 20 20")));
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0x02 });
+    QVERIFY(sim.ok(QStringLiteral("alarm-cycle off")));
+
+    QVERIFY(sim.ok(QStringLiteral("put 0x0100 1")));
+    QVERIFY(sim.ok(QStringLiteral("wander 5")));
+    QSet<int> strokes;
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(sim.ok(QStringLiteral("step 50")));
+        strokes.insert(sim.get(CurrentStroke, 2).value(1));
+    }
+    QVERIFY(strokes.size() > 3);
+    QVERIFY(sim.ok(QStringLiteral("wander off")));
+    QVERIFY(sim.ok(QStringLiteral("step 1000")));
+    const QList<int> resting = sim.get(CurrentStroke, 2);
+    QVERIFY(sim.ok(QStringLiteral("step 1000")));
+    QCOMPARE(sim.get(CurrentStroke, 2), resting);
+}
+
+void TestDriveSimProcess::badAlarmCycleCommands_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no times") << QStringLiteral("alarm-cycle 1");
+    QTest::newRow("no bits") << QStringLiteral("alarm-cycle 0 100 100");
+    QTest::newRow("zero time") << QStringLiteral("alarm-cycle 1 0 100");
+    QTest::newRow("bits too wide") << QStringLiteral("alarm-cycle 0x10000 100 100");
+    QTest::newRow("word for time") << QStringLiteral("alarm-cycle 1 100 soon");
+    QTest::newRow("bad seed") << QStringLiteral("wander fast");
+}
+
+void TestDriveSimProcess::badAlarmCycleCommands()
+{
+    QFETCH(QString, line);
+    SimDrive sim(
+        { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--tick"), QStringLiteral("0") });
+    QVERIFY(sim.start());
+    QVERIFY(sim.command(line).startsWith(QStringLiteral("error ")));
+    QVERIFY(sim.ok(QStringLiteral("step 100")));
+    QCOMPARE(sim.get(AlarmFlags), QList<int> { 0 });
 }
 
 void TestDriveSimProcess::unitsAndBroadcast()

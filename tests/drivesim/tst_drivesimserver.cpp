@@ -67,6 +67,10 @@ void TestDriveSimServer::refusesBadOptions_data()
     QTest::newRow("units past 247") << QStringList { QStringLiteral("--units"), QStringLiteral("10"),
                                                      QStringLiteral("--first-unit"), QStringLiteral("240") };
     QTest::newRow("odd baud rate") << QStringList { QStringLiteral("--baud"), QStringLiteral("12345") };
+    QTest::newRow("alarm cycle without times")
+        << QStringList { QStringLiteral("--alarm-cycle"), QStringLiteral("0x21") };
+    QTest::newRow("alarm cycle of no bits")
+        << QStringList { QStringLiteral("--alarm-cycle"), QStringLiteral("0,100,100") };
 }
 
 void TestDriveSimServer::refusesBadOptions()

@@ -1,3 +1,4 @@
+#include "simoptions.h"
 #include "simserver.h"
 #include "simserver_p.h"
 
@@ -74,6 +75,35 @@ std::string Server::command(const std::string &line)
             return "error bad temperature";
         for (auto &model : models)
             model->setTemperatureOverride(static_cast<int>(value), true);
+        return "ok";
+    }
+    if (verb == "alarm-cycle" && words.size() == 2 && words[1] == "off") {
+        for (auto &model : models)
+            model->setAlarmCycle(0, 0, 0);
+        return "ok";
+    }
+    if (verb == "alarm-cycle" && words.size() == 4) {
+        int bits = 0, onMs = 0, offMs = 0;
+        if (!parseAlarmCycle(words[1] + "," + words[2] + "," + words[3], bits, onMs, offMs))
+            return "error alarm-cycle BITS ON_MS OFF_MS (bits 1..0xFFFF, times 1..3600000) or alarm-cycle "
+                   "off";
+        for (auto &model : models)
+            model->setAlarmCycle(static_cast<std::uint16_t>(bits), onMs, offMs);
+        return "ok";
+    }
+    if (verb == "alarm-cycle")
+        return "error alarm-cycle BITS ON_MS OFF_MS or alarm-cycle off";
+    if (verb == "wander" && words.size() <= 2) {
+        if (words.size() == 2 && words[1] == "off") {
+            for (auto &model : models)
+                model->setWander(false);
+            return "ok";
+        }
+        long seed = 0;
+        if (words.size() == 2 && (!parseNumber(words[1], seed) || seed < 0 || seed > 0x7fffffff))
+            return "error wander [SEED] or wander off";
+        for (std::size_t i = 0; i < models.size(); ++i)
+            models[i]->setWander(true, static_cast<unsigned>(seed + static_cast<long>(i) + 1));
         return "ok";
     }
     if (verb == "get" && words.size() >= 2 && words.size() <= 4) {

@@ -423,6 +423,8 @@ void DriveModel::advance(int dtMs)
         programRunning = false;
     }
 
+    alarmCycleStep(dtMs);
+    const double speedBefore = speed;
     if (moving) {
         const double remaining = std::abs(target - position);
         const double direction = target >= position ? 1.0 : -1.0;
@@ -445,7 +447,9 @@ void DriveModel::advance(int dtMs)
         reachedForMs += dtMs;
     }
 
+    acceleration = (speed - speedBefore) / dt;
     programStep(dtMs);
+    wanderStep(dtMs);
 
     // Temperature settles towards a value that grows with the current.
     const double current = static_cast<std::int16_t>(reg(CurrentCurrent));
@@ -461,6 +465,67 @@ void DriveModel::setAlarmBits(std::uint16_t bits)
     updateStatus();
 }
 
+void DriveModel::setAlarmCycle(std::uint16_t bits, int onMs, int offMs)
+{
+    if (cycleRaised)
+        setReg(AlarmFlags, static_cast<std::uint16_t>((reg(AlarmFlags) & ~cycleBits) | forcedAlarms));
+    cycleBits = bits;
+    cycleOnMs = std::max(1, onMs);
+    cycleOffMs = std::max(1, offMs);
+    cycleElapsedMs = 0;
+    cycleRaised = bits != 0;
+    updateStatus();
+}
+
+void DriveModel::alarmCycleStep(int dtMs)
+{
+    if (cycleBits == 0)
+        return;
+    cycleElapsedMs += dtMs;
+    if (cycleRaised && cycleElapsedMs >= cycleOnMs) {
+        cycleRaised = false;
+        cycleElapsedMs = 0;
+        setReg(AlarmFlags, static_cast<std::uint16_t>((reg(AlarmFlags) & ~cycleBits) | forcedAlarms));
+    } else if (!cycleRaised && cycleElapsedMs >= cycleOffMs) {
+        cycleRaised = true;
+        cycleElapsedMs = 0;
+    }
+}
+
+void DriveModel::setWander(bool on, unsigned seed)
+{
+    wander = on;
+    wanderState = seed == 0 ? 1 : seed;
+    wanderWaitMs = 0;
+    gripping = false;
+    updateStatus();
+}
+
+// A small linear congruential generator: the motion must repeat for a seed.
+int DriveModel::wanderRandom(int low, int high)
+{
+    wanderState = wanderState * 1103515245u + 12345u;
+    const unsigned value = (wanderState >> 16) & 0x7fff;
+    return low + static_cast<int>(value % static_cast<unsigned>(high - low + 1));
+}
+
+void DriveModel::wanderStep(int dtMs)
+{
+    if (!wander || moving || programRunning || busyMs > 0 || reg(Enable) == 0 || reg(AlarmFlags) != 0)
+        return;
+    wanderWaitMs -= dtMs;
+    if (wanderWaitMs > 0)
+        return;
+    const std::int32_t sMin = std::min(reg32(StrokeMappingMin), reg32(StrokeMappingMax));
+    const std::int32_t sMax = std::max(reg32(StrokeMappingMin), reg32(StrokeMappingMax));
+    // One move in four closes on a part at the low end of the stroke.
+    gripping = wanderRandom(0, 3) == 0;
+    const std::int32_t targetStroke = gripping ? sMin : wanderRandom(sMin, sMax);
+    startMove(targetStroke, wanderRandom(10, 100), wanderRandom(20, 100), wanderRandom(10, 100),
+              wanderRandom(10, 100));
+    wanderWaitMs = wanderRandom(200, 1500);
+}
+
 void DriveModel::setTemperatureOverride(int tenths, bool active)
 {
     temperatureForced = active;
@@ -472,7 +537,8 @@ void DriveModel::updateStatus()
 {
     const bool enabled = reg(Enable) != 0;
     const int temp = temperatureForced ? forcedTemperature : static_cast<int>(std::lround(temperature));
-    std::uint16_t alarms = static_cast<std::uint16_t>(reg(AlarmFlags) | forcedAlarms);
+    std::uint16_t alarms
+        = static_cast<std::uint16_t>(reg(AlarmFlags) | forcedAlarms | (cycleRaised ? cycleBits : 0));
     if (temp > static_cast<int>(reg(OvertempThreshold)) * 10)
         alarms |= Alarm::OverTemperature;
     setReg(AlarmFlags, alarms);
@@ -486,7 +552,14 @@ void DriveModel::updateStatus()
     setReg32(CurrentPosition, static_cast<std::int32_t>(std::lround(position)));
     setReg(CurrentSpeed, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(speed))));
     const int currentMax = static_cast<std::int16_t>(reg(MotorCurrentMax));
-    const int current = enabled ? forcePct * currentMax / 100 : 0;
+    int current = enabled ? forcePct * currentMax / 100 : 0;
+    if (wander && enabled) {
+        // A holding share, more while accelerating or braking, the force's share while gripping.
+        const double accMax = std::max(1, static_cast<int>(static_cast<std::int16_t>(reg(MotorAccMax))));
+        const double effort = std::min(1.0, std::abs(acceleration) / accMax);
+        const double share = !moving && gripping ? forcePct / 100.0 : 0.1 + 0.6 * effort;
+        current = static_cast<int>(std::lround(share * currentMax));
+    }
     setReg(CurrentCurrent, static_cast<std::uint16_t>(current));
     setReg32(CurrentStroke, static_cast<std::int32_t>(std::lround(motorToStroke(position))));
     setReg(Status0F, homingRun ? 1 : 0);

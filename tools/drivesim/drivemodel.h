@@ -53,6 +53,16 @@ public:
     void setAlarmBits(std::uint16_t bits);
     // Temperature override in 0.1 degrees C while active; inactive returns to the model's own.
     void setTemperatureOverride(int tenths, bool active);
+    // Raises bits for onMs, clears them for offMs, over and over, starting with
+    // the raise; bits 0 stops the cycle and clears what it raised. An alarm
+    // reset does not stop it: the condition behind the alarm is still there.
+    void setAlarmCycle(std::uint16_t bits, int onMs, int offMs);
+    std::uint16_t alarmCycleBits() const { return cycleBits; }
+    // While enabled, idle and free of alarms, the drive moves between changing
+    // targets at changing speeds, sometimes closing on a part; current follows
+    // acceleration and grip. The same seed gives the same motion.
+    void setWander(bool on, unsigned seed = 1);
+    bool isWandering() const { return wander; }
 
     // The writable registers as (address, value) pairs, and their restore.
     std::vector<std::pair<int, std::uint16_t>> storedRegisters() const;
@@ -83,6 +93,9 @@ private:
     void startPoint(int point);
     void programStep(int dtMs);
     void updateStatus();
+    void alarmCycleStep(int dtMs);
+    void wanderStep(int dtMs);
+    int wanderRandom(int low, int high);
 
     std::vector<std::uint16_t> image;
 
@@ -110,6 +123,18 @@ private:
     int forcedTemperature = 250;
     double temperature = 250; // 0.1 degrees C
     int busyMs = 0; // calibration in progress
+
+    std::uint16_t cycleBits = 0;
+    int cycleOnMs = 0;
+    int cycleOffMs = 0;
+    int cycleElapsedMs = 0;
+    bool cycleRaised = false;
+
+    bool wander = false;
+    unsigned wanderState = 1;
+    int wanderWaitMs = 0;
+    bool gripping = false; // standing closed on a part after a wander move
+    double acceleration = 0; // of the last step, motor units per second squared
 };
 
 } // namespace DriveSim

@@ -37,6 +37,26 @@ speed_t baudConstant(int baud)
     }
 }
 
+bool parseAlarmCycle(const std::string &text, int &bits, int &onMs, int &offMs)
+{
+    std::istringstream in(text);
+    std::string item;
+    std::vector<long> values;
+    while (std::getline(in, item, ',')) {
+        long value = 0;
+        if (!parseNumber(item, value))
+            return false;
+        values.push_back(value);
+    }
+    if (values.size() != 3 || values[0] < 1 || values[0] > 0xFFFF || values[1] < 1 || values[1] > 3600000
+        || values[2] < 1 || values[2] > 3600000)
+        return false;
+    bits = static_cast<int>(values[0]);
+    onMs = static_cast<int>(values[1]);
+    offMs = static_cast<int>(values[2]);
+    return true;
+}
+
 namespace {
 
 // "1,3,5-7" into its unit ids, each 1..247, without repeats.
@@ -148,6 +168,15 @@ bool parseOptions(const std::vector<std::string> &args, Options &o, std::string 
         } else if (a == "--line-baud") {
             if (!number(o.lineBaud, 300, 921600))
                 return false;
+        } else if (a == "--alarm-cycle") {
+            if (!value(text))
+                return false;
+            if (!parseAlarmCycle(text, o.alarmCycleBits, o.alarmCycleOnMs, o.alarmCycleOffMs)) {
+                why = a + ": expected BITS,ON_MS,OFF_MS, got " + text;
+                return false;
+            }
+        } else if (a == "--wander") {
+            o.wander = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--no-stdin") {

@@ -27,12 +27,20 @@ struct Options
     int quietMs = 1000; // boot-loader silence that ends an image
     int baud = 115200;
     int lineBaud = 0; // emulate the byte times of a line this fast on the RTU side; 0: none
+    // --alarm-cycle BITS,ON_MS,OFF_MS: alarm bits raised and cleared on a schedule.
+    int alarmCycleBits = 0;
+    int alarmCycleOnMs = 0;
+    int alarmCycleOffMs = 0;
+    bool wander = false;
     bool verbose = false;
     bool readStdin = true;
 };
 
 // Parses the command line; false with the reason in why.
 bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &why);
+
+// "BITS,ON_MS,OFF_MS" of --alarm-cycle: bits 1..0xFFFF, each time 1..3600000 ms.
+bool parseAlarmCycle(const std::string &text, int &bits, int &onMs, int &offMs);
 
 // The termios speed of a baud rate, B0 for one a serial device cannot be set to.
 speed_t baudConstant(int baud);

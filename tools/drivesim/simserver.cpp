@@ -92,6 +92,11 @@ Server::Server(Options options)
     for (int id : opts.unitIds) {
         models.push_back(std::make_unique<DriveModel>());
         models.back()->setReg(RegisterMap::ConfigSlaveId, static_cast<std::uint16_t>(id));
+        if (opts.alarmCycleBits != 0)
+            models.back()->setAlarmCycle(static_cast<std::uint16_t>(opts.alarmCycleBits), opts.alarmCycleOnMs,
+                                         opts.alarmCycleOffMs);
+        // Each drive of a line wanders its own way.
+        models.back()->setWander(opts.wander, static_cast<unsigned>(id));
     }
 }
 
