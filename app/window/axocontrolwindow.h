@@ -20,6 +20,7 @@ class MotionPanel;
 class MultiPositionPanel;
 class ParameterPanel;
 class QCloseEvent;
+class RecordPanel;
 class RefusalNotice;
 class StatusPanel;
 class SystemPanel;
@@ -167,6 +168,7 @@ private:
     MultiPositionPanel *multiPositionPanel = nullptr;
     TwinPanel *twinPanel = nullptr;
     IdentityPanel *identityPanel = nullptr;
+    RecordPanel *recordPanel = nullptr;
     QTimer tickTimer;
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;

@@ -38,6 +38,8 @@ public:
     bool showDisconnected();
     // Says why the connection ended, unless the operator ended it.
     void reportLoss();
+    // The last connection ended at the operator's "Disconnect".
+    bool disconnectWasRequested() const { return disconnectRequested; }
     void replyArrived() { replySinceConnect = true; }
     // Lists the serial ports again while the RTU page is shown.
     void refreshPortList();

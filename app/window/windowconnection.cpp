@@ -8,6 +8,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "regionrecords.h"
 #include "registermap.h"
 #include "statuspanel.h"
@@ -26,6 +27,7 @@ void AXOControlWindow::on_connect()
     motionPanel->setConnected(true);
     identityPanel->setConnected(true);
     systemPanel->setConnected(true);
+    recordPanel->setConnected(true);
 }
 
 void AXOControlWindow::on_disconnect()
@@ -34,6 +36,7 @@ void AXOControlWindow::on_disconnect()
     // for one loss; only the first one after a connection says why.
     const bool wasConnected = connectionPanel->showDisconnected();
     resetPanel();
+    recordPanel->setConnected(false, connectionPanel->disconnectWasRequested());
     if (!wasConnected)
         return;
     twinPanel->setConnected(false);
@@ -70,10 +73,19 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *object, int region, AXOR
     takeRegionWords(object, region, RegisterMap::addressOf(region, 0), words);
 }
 
-void AXOControlWindow::takeRegionWords(QObject *, int region, int address, const QVector<quint16> &words)
+void AXOControlWindow::takeRegionWords(QObject *requester, int region, int address,
+                                       const QVector<quint16> &words)
 {
-    if (region == RegisterMap::Region::Status)
+    // The recorder's own reads are no news for the pages.
+    if (requester && requester == recordPanel) {
+        recordPanel->takeOwnWords(address, words);
+        return;
+    }
+    if (region == RegisterMap::Region::Status) {
         statusReadOutstanding = false;
+        if (!requester)
+            recordPanel->takeStatusWords(address, words);
+    }
     if (const AXORegionData *record = driveRecords.store(address, words))
         showRegion(region, record);
 }

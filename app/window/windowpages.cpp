@@ -6,6 +6,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "statuspanel.h"
 #include "systempanel.h"
 #include "twinpanel.h"
@@ -35,6 +36,7 @@ void AXOControlWindow::on_btnChartClear_clicked()
 void AXOControlWindow::on_btnChartRead_clicked()
 {
     statusPanel->toggleReading();
+    recordPanel->setStatusReading(statusPanel->isReading());
 }
 
 void AXOControlWindow::on_btnGo_clicked()

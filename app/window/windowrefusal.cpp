@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
+#include "recordpanel.h"
 #include "refusalnotice.h"
 #include "registermap.h"
 #include "wirehub.h"
@@ -16,7 +17,11 @@ void AXOControlWindow::wireRefusals()
 {
     refusalNotice = new RefusalNotice(statusBar(), this);
     connect(commThread, &CommunicationThread::requestRefusedSignal, this,
-            [this](QObject *, const RequestRefusal &refusal) { requestRefused(refusal); });
+            [this](QObject *requester, const RequestRefusal &refusal) {
+                if (requester && requester == recordPanel)
+                    recordPanel->ownReadRefused(refusal);
+                requestRefused(refusal);
+            });
     connect(commThread, &CommunicationThread::requestQueuedSignal, this,
             [this](QObject *, int address, int count) { refusalNotice->requestQueued(address, count); });
 }
