@@ -97,7 +97,8 @@ void RecordPanel::startOrStop()
     rowsOnDisk = 0;
     rate.clear();
     enableWordFresh = false;
-    fastReadOutstanding = false;
+    // A fast read of the last recording may still be out: its answer goes on
+    // as the first of this one, so no second chain of reads starts.
     linkUp = commThread->communicationStatus();
     showRecording();
     queueFastRead();
@@ -320,7 +321,6 @@ void RecordPanel::showIdle()
     flushTimer.stop();
     labelTimer.stop();
     pacingTimer.stop();
-    fastReadOutstanding = false;
     ui->btnRecord->setText(tr("Record"));
     ui->btnRecord->setEnabled(linkUp);
     ui->checkBoxRecordFast->setEnabled(true);
@@ -343,11 +343,11 @@ void RecordPanel::updateRateLabel()
     const QString file = QFileInfo(recorder.currentPath()).fileName();
     QString text;
     if (!linkUp)
-        text = tr("link lost, waiting for the drive · %1").arg(file);
+        text = tr("Link lost, waiting for the drive · %1").arg(file);
     else if (!fast && !statusReading)
         text = tr("status reading stopped · %1").arg(file);
     else if (rate.perSecond() <= 0)
-        text = tr("starting · %1").arg(file);
+        text = tr("Starting · %1").arg(file);
     else
         text = tr("%1 samples/s · %2").arg(QString::number(rate.perSecond(), 'f', 1), file);
     if (ui->labelRecordRate->text() != text)

@@ -52,7 +52,7 @@
         <translation>录制已停止：%1</translation>
     </message>
     <message>
-        <source>link lost, waiting for the drive · %1</source>
+        <source>Link lost, waiting for the drive · %1</source>
         <translation>连接已断开，等待驱动器 · %1</translation>
     </message>
     <message>
@@ -60,7 +60,7 @@
         <translation>状态读取已停止 · %1</translation>
     </message>
     <message>
-        <source>starting · %1</source>
+        <source>Starting · %1</source>
         <translation>正在开始 · %1</translation>
     </message>
     <message>

@@ -428,7 +428,7 @@ void TestRecord::linkLossMarksGapAndRowsResume()
     QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 5000);
     QVERIFY(recording());
     QVERIFY(recordButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(rateLabel()->text().contains(QLatin1String("link lost")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(rateLabel()->text().contains(QLatin1String("Link lost")), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!readRecording(path).gapLines.isEmpty(), 3000);
     const int rowsAtLoss = rowsIn(path);
 
