@@ -158,6 +158,7 @@ private slots:
     void writeFailureStopsWithMessage();
     void linkLossMarksGapAndRowsResume_data();
     void linkLossMarksGapAndRowsResume();
+    void stoppedStatusReadingIsAGap();
     void closingTheWindowKeepsEveryRow();
 
 private:
@@ -445,6 +446,26 @@ void TestRecord::linkLossMarksGapAndRowsResume()
     QVERIFY(file.gapsAfterRow.first() >= 3);
     QVERIFY(file.rows.size() - file.gapsAfterRow.first() >= 3);
     QVERIFY(endsWithCompleteLine(file.raw));
+}
+
+// "Stop" under "Read Data" stops the status read, and with it the rows of a
+// recording at the status rate: the file says so instead of going quiet.
+void TestRecord::stoppedStatusReadingIsAGap()
+{
+    const QString path = fixture.filePath(QStringLiteral("reading.csv"));
+    QVERIFY(startRecording(path));
+    QTRY_VERIFY_WITH_TIMEOUT(rowsIn(path) >= 2, 5000);
+    button(fixture.window(), "btnChartRead")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!readRecording(path).gapLines.isEmpty(), 3000);
+    QVERIFY(rateLabel()->text().contains(QLatin1String("status reading stopped")));
+    const int rowsAtStop = rowsIn(path);
+    button(fixture.window(), "btnChartRead")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rowsIn(path) >= rowsAtStop + 2, 5000);
+    pressRecord();
+    const Recording file = readRecording(path);
+    QCOMPARE(file.gapLines.size(), 1);
+    QVERIFY2(file.gapLines.first().contains(QLatin1String("status reading stopped")),
+             qPrintable(file.gapLines.first()));
 }
 
 // Rows are not held back for a flush that a closed window would never do.
