@@ -338,9 +338,9 @@ bool SampleRecorder::writeOut(QString *why)
             continue;
         if (written <= 0) {
             const QString reason = qt_error_string(written < 0 ? errno : ENOSPC);
-            // A line cut short would make the file unreadable past it: keep whole lines only.
+            // A line cut short would spoil the file for a spreadsheet: keep whole lines only.
             if (done > 0 && !m_toStdout)
-                truncateTo(m_fd, m_fileBytes);
+                truncateTo(m_fd, m_fileBytes + m_pending.lastIndexOf('\n', int(done) - 1) + 1);
             fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(currentPath()), reason), why);
             return false;
         }

@@ -48,7 +48,8 @@ private slots:
     void records();
     void refused_data();
     void refused();
-    void sigintEndsWithCompleteFile();
+    void stopSignalEndsWithCompleteFile_data();
+    void stopSignalEndsWithCompleteFile();
     void sigkillKeepsAllButTheLastSecond();
     void linkLossLeavesGapAndResumes();
 
@@ -162,13 +163,22 @@ void TestClampCtlRecord::refused()
     QVERIFY(!QFile::exists(QStringLiteral("x.csv")));
 }
 
-void TestClampCtlRecord::sigintEndsWithCompleteFile()
+// Without --duration a signal is the normal end of a recording, not a failure.
+void TestClampCtlRecord::stopSignalEndsWithCompleteFile_data()
 {
-    const QString path = dir.filePath(QStringLiteral("sigint.csv"));
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestClampCtlRecord::stopSignalEndsWithCompleteFile()
+{
+    QFETCH(int, signal);
+    const QString path = dir.filePath(QStringLiteral("signal%1.csv").arg(signal));
     QProcess process;
     QVERIFY(startRecording(process, path));
     QTRY_VERIFY_WITH_TIMEOUT(lastElapsed(path) >= 0.5, 20000);
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);

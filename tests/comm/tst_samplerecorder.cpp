@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using Words = QVector<quint16>;
@@ -52,6 +55,12 @@ Words statusWords(const QList<QPair<int, quint16>> &values)
     return words;
 }
 
+int rowsWithColumns(const CsvFile &csv)
+{
+    return int(std::count_if(csv.records.begin(), csv.records.end(),
+                             [](const QStringList &record) { return record.size() == Columns; }));
+}
+
 void addPeriods(SampleRate &rate, const QVector<qint64> &periods)
 {
     qint64 t = 1000;
@@ -75,6 +84,7 @@ private slots:
     void rollOver();
     void failures_data();
     void failures();
+    void lineCutShortIsRemoved();
     void numberedPath_data();
     void numberedPath();
     void rate_data();
@@ -325,6 +335,39 @@ void TestSampleRecorder::failures()
         QCOMPARE(csv.records.size(), 3);
         QCOMPARE(csv.records.last().at(1), QStringLiteral("0.500"));
     }
+}
+
+// A disk that fills in the middle of a write leaves part of a line; the recorder takes it back
+// so the file ends with the last whole line. A file-size limit cuts the write the same way.
+void TestSampleRecorder::lineCutShortIsRemoved()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cut.csv"));
+    SampleRecorder recorder;
+    QString why;
+    QVERIFY(recorder.start(path, source(), &why));
+    const qint64 headerBytes = QFileInfo(path).size();
+    const qint64 limit = headerBytes + 1000;
+    for (int row = 0; row < 40; ++row)
+        QVERIFY(recorder.append(fastSample(row * 10), &why));
+
+    rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(limit);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool flushed = recorder.flush(&why);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!flushed);
+    QVERIFY2(why.endsWith(QStringLiteral("File too large")), qPrintable(why));
+    const CsvFile csv = readCsv(path);
+    QVERIFY(csv.complete);
+    QVERIFY(QFileInfo(path).size() < limit);
+    // Every whole line that fitted stays.
+    QVERIFY(QFileInfo(path).size() > limit - 100);
+    QCOMPARE(rowsWithColumns(csv), csv.records.size());
 }
 
 void TestSampleRecorder::numberedPath_data()
