@@ -97,6 +97,8 @@ void RecordPanel::startOrStop()
     rowsOnDisk = 0;
     rate.clear();
     enableWordFresh = false;
+    lastStatusRoundTripMs = -1;
+    statusReadQueued.invalidate();
     // A fast read of the last recording may still be out: its answer goes on
     // as the first of this one, so no second chain of reads starts.
     linkUp = commThread->communicationStatus();
@@ -172,11 +174,21 @@ void RecordPanel::queueFastRead()
     commThread->enqueueCommandInfoRead(this, RecordSample::FastRead.address, RecordSample::FastRead.count);
 }
 
-void RecordPanel::beforeStatusRead()
+// The enable word costs a round trip of its own. Where the status read
+// already fills most of its cycle (a slow serial line) that round trip would
+// make every other status read late and halve the rows, so the rows go
+// without the enable word until the line has room again: an empty field, not
+// a value the drive reported some time before.
+void RecordPanel::beforeStatusRead(int periodMs)
 {
     if (!recorder.isRecording() || fast)
         return;
-    commThread->enqueueCommandInfoRead(this, RegisterMap::Enable, 1);
+    const bool readEnable = lastStatusRoundTripMs < 0
+        || lastStatusRoundTripMs < periodMs * (enableReadInRoundTrip ? 8 : 5) / 10;
+    statusReadQueued.start();
+    enableReadInRoundTrip = readEnable;
+    if (readEnable)
+        commThread->enqueueCommandInfoRead(this, RegisterMap::Enable, 1);
 }
 
 void RecordPanel::takeStatusWords(int address, const QVector<quint16> &words)
@@ -184,6 +196,8 @@ void RecordPanel::takeStatusWords(int address, const QVector<quint16> &words)
     if (!recorder.isRecording() || fast || address != RegisterMap::StatusRead.address
         || words.size() < RegisterMap::StatusRead.count)
         return;
+    if (statusReadQueued.isValid())
+        lastStatusRoundTripMs = statusReadQueued.elapsed();
     RecordSample sample = RecordSample::fromStatusWords(words);
     if (enableWordFresh) {
         sample.hasEnable = true;

@@ -44,9 +44,10 @@ public:
     void startOrStop();
     bool isRecording() const { return recorder.isRecording(); }
 
-    // The status read is about to be queued: in status mode the enable word is
-    // read right before it, so every row says what the drive reported then.
-    void beforeStatusRead();
+    // The status read, one every periodMs, is about to be queued: in status
+    // mode the enable word is read right before it, so the row says what the
+    // drive reported then.
+    void beforeStatusRead(int periodMs);
     // The words of a periodic status read (from 0x0600).
     void takeStatusWords(int address, const QVector<quint16> &words);
     // The result of a read this panel queued.
@@ -97,6 +98,11 @@ private:
     // Status mode: the enable word read right before the status read.
     bool enableWordFresh = false;
     quint16 enableWord = 0;
+    // From queueing the last status read (with the enable read before it, if
+    // there was one) to its result; -1 before the first.
+    QElapsedTimer statusReadQueued;
+    qint64 lastStatusRoundTripMs = -1;
+    bool enableReadInRoundTrip = false;
     // Rows the last successful flush of ours took to the disk.
     qint64 rowsOnDisk = 0;
 

@@ -56,7 +56,7 @@ void AXOControlWindow::tickStatusRead()
     if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding
         && !systemPanel->isDriveSettling() && commThread->communicationStatus()) {
         statusReadOutstanding = true;
-        recordPanel->beforeStatusRead();
+        recordPanel->beforeStatusRead((n + 1) * tickIntervalMs);
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
                                            RegisterMap::StatusRead.count);
     }

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -159,6 +160,7 @@ private slots:
     void linkLossMarksGapAndRowsResume_data();
     void linkLossMarksGapAndRowsResume();
     void stoppedStatusReadingIsAGap();
+    void slowLineKeepsTheStatusRows();
     void closingTheWindowKeepsEveryRow();
 
 private:
@@ -233,8 +235,17 @@ void TestRecord::cleanup()
         pressRecord();
     setFast(false);
     fixture.drive().ok(QStringLiteral("fault none"));
-    if (!connected(fixture.window()))
+    // Back on the TCP drive, whatever a case left the connection on.
+    const bool onTcp = child<QComboBox>(fixture.window(), "cBoxConnectMode")->currentData().toInt() == TCP;
+    if (connected(fixture.window()) && !onTcp) {
+        button(fixture.window(), "btnConnect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 5000);
+    }
+    if (!connected(fixture.window())) {
+        QVERIFY(PanelFixture::threadEnded());
+        fillSettings(fixture.window(), TCP, QStringLiteral("127.0.0.1"), fixture.drive().tcpPort());
         QVERIFY(fixture.connect());
+    }
 }
 
 void TestRecord::setFast(bool fast)
@@ -317,7 +328,14 @@ void TestRecord::statusRateRowsHoldTheDrivesValues()
     QVERIFY2(file.field(last, QStringLiteral("alarm text")).contains(QLatin1String("Over Temperature")),
              qPrintable(file.rows.at(last).join(',')));
     QVERIFY(file.field(last, QStringLiteral("alarm text")).contains(QLatin1String("Falling")));
-    QCOMPARE(file.field(last, QStringLiteral("enable text")), QStringLiteral("on"));
+    // Each row holds the enable word read with its status, or none.
+    int enabledRows = 0;
+    for (int row = 0; row < file.rows.size(); ++row) {
+        const QString enable = file.field(row, QStringLiteral("enable text"));
+        QVERIFY2(enable.isEmpty() || enable == QLatin1String("on"), qPrintable(file.rows.at(row).join(',')));
+        enabledRows += enable == QLatin1String("on");
+    }
+    QVERIFY(enabledRows > 0);
 
     // Stopped means stopped: nothing is added any more.
     QTest::qWait(300);
@@ -466,6 +484,34 @@ void TestRecord::stoppedStatusReadingIsAGap()
     QCOMPARE(file.gapLines.size(), 1);
     QVERIFY2(file.gapLines.first().contains(QLatin1String("status reading stopped")),
              qPrintable(file.gapLines.first()));
+}
+
+// At 9600 baud the status read fills most of its cycle: an enable read in
+// front of each would make every other one late. The rows go without the
+// enable word instead (an empty field) once a round trip has shown it.
+void TestRecord::slowLineKeepsTheStatusRows()
+{
+    SimDrive line({ QStringLiteral("--rtu"), QStringLiteral("pty"), QStringLiteral("--line-baud"),
+                    QStringLiteral("9600") });
+    QVERIFY(line.start());
+    button(fixture.window(), "btnConnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(fixture.window()), 5000);
+    QVERIFY(PanelFixture::threadEnded());
+    fillSettings(fixture.window(), RTU, line.rtuPath());
+    QVERIFY(fixture.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(line.requests().contains(QStringLiteral("03:0x0700:48:1")), 10000);
+
+    const QString path = fixture.filePath(QStringLiteral("slow.csv"));
+    QVERIFY(startRecording(path));
+    QTRY_VERIFY_WITH_TIMEOUT(rowsIn(path) >= 6, 10000);
+    pressRecord();
+    const Recording file = readRecording(path);
+    // A status read already queued when the recording started brings no
+    // round trip to judge by; the one after it does.
+    for (int row = 2; row < file.rows.size(); ++row)
+        QVERIFY2(file.field(row, QStringLiteral("enable")).isEmpty(),
+                 qPrintable(file.rows.at(row).join(',')));
+    QVERIFY(line.requests().filter(QStringLiteral("03:0x0100:1:")).size() <= 2);
 }
 
 // Rows are not held back for a flush that a closed window would never do.
