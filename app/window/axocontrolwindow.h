@@ -148,7 +148,7 @@ private:
 
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
-    void requestRefused(const RequestRefusal &refusal);
+    void requestRefused(QObject *requester, const RequestRefusal &refusal);
 
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;

@@ -157,6 +157,7 @@ private slots:
     void fastRecordsManyMoreRowsThanStatus();
     void writeFailureStopsWithMessage_data();
     void writeFailureStopsWithMessage();
+    void refusedFastReadStopsWithMessage();
     void linkLossMarksGapAndRowsResume_data();
     void linkLossMarksGapAndRowsResume();
     void stoppedStatusReadingIsAGap();
@@ -425,6 +426,23 @@ void TestRecord::writeFailureStopsWithMessage()
     fixture.drive().ok(QStringLiteral("requests clear"));
     QTRY_VERIFY_WITH_TIMEOUT(statusReadsServed() >= 3, 3000);
     QVERIFY(recordMessage()->isVisible());
+    recordMessage()->close();
+}
+
+// A drive that refuses the fast read would refuse every one after it; the
+// recording must not hang on an answer that never comes.
+void TestRecord::refusedFastReadStopsWithMessage()
+{
+    const QString path = fixture.filePath(QStringLiteral("refused.csv"));
+    QVERIFY(startRecording(path, true));
+    QTRY_VERIFY_WITH_TIMEOUT(rowsIn(path) >= 3, 5000);
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0609 0x0609")));
+    QTRY_VERIFY_WITH_TIMEOUT(recordMessage() && recordMessage()->isVisible(), 5000);
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
+    QVERIFY2(recordMessage()->text().contains(QLatin1String("refused")), qPrintable(recordMessage()->text()));
+    QCOMPARE(recordButton()->text(), QStringLiteral("Record"));
+    QVERIFY(connected(fixture.window()));
+    QVERIFY(endsWithCompleteLine(readRecording(path).raw));
     recordMessage()->close();
 }
 
