@@ -226,11 +226,13 @@ bool benchRecording(AXOControlWindow &window, const QString &folder, int seconds
         const QString shown = rateLabel->text();
         window.findChild<QAbstractButton *>(QStringLiteral("btnRecord"))->click();
         const double perMinute = used * 60.0 / elapsed;
-        std::printf("%s, recording %s, %d s: cpu %.2f s/min (%.2f %% of one core, %.2fx connected without "
-                    "recording), %.1f rows/s reached the file, window shows \"%s\"\n",
+        const QString beside = connectedPerMinute > 0 ? QStringLiteral(", %1x connected without recording")
+                                                            .arg(perMinute / connectedPerMinute, 0, 'f', 2)
+                                                      : QString();
+        std::printf("%s, recording %s, %d s: cpu %.2f s/min (%.2f %% of one core%s), %.1f rows/s reached the "
+                    "file, window shows \"%s\"\n",
                     link, fast ? "fast" : "at the status rate", seconds, perMinute, perMinute / 60.0 * 100.0,
-                    connectedPerMinute > 0 ? perMinute / connectedPerMinute : 0.0, rows / elapsed,
-                    qPrintable(shown));
+                    qPrintable(beside), rows / elapsed, qPrintable(shown));
         std::fflush(stdout);
     }
     return true;

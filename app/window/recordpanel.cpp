@@ -162,15 +162,18 @@ void RecordPanel::queueFastRead()
         pacingTimer.start(labelPeriodMs);
         return;
     }
-    if (pacedLink() && fastReadQueued.isValid()) {
-        const qint64 wait = fastReadPeriodMs - fastReadQueued.elapsed();
-        if (wait > 0) {
-            pacingTimer.start(int(wait));
+    // The reads keep to a 10 ms grid, so a timer that fires a little late
+    // does not lower the rate; one that is a whole period late starts a new grid.
+    const qint64 now = monotonicNowMs();
+    if (pacedLink()) {
+        if (now < nextFastReadMs) {
+            pacingTimer.start(int(nextFastReadMs - now));
             return;
         }
+        nextFastReadMs = now - nextFastReadMs < fastReadPeriodMs ? nextFastReadMs + fastReadPeriodMs
+                                                                 : now + fastReadPeriodMs;
     }
     fastReadOutstanding = true;
-    fastReadQueued.start();
     commThread->enqueueCommandInfoRead(this, RecordSample::FastRead.address, RecordSample::FastRead.count);
 }
 

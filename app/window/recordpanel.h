@@ -91,9 +91,9 @@ private:
     bool fast = false;
     bool linkUp = false;
     bool statusReading = true;
-    // Fast mode: the read out now, and when the last one was queued.
+    // Fast mode: the read out now, and when the next may go (monotonic ms).
     bool fastReadOutstanding = false;
-    QElapsedTimer fastReadQueued;
+    qint64 nextFastReadMs = 0;
     QTimer pacingTimer;
     // Status mode: the enable word read right before the status read.
     bool enableWordFresh = false;
@@ -108,5 +108,4 @@ private:
 
     QTimer flushTimer;
     QTimer labelTimer;
-    QElapsedTimer monotonic;
 };
