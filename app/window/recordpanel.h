@@ -73,7 +73,8 @@ private:
     void append(RecordSample sample);
     void markGap(const QString &reason);
     void flush();
-    // A write failed: the recording has ended, the operator learns why.
+    // A write failed or the drive refused the fast read: the recording ends
+    // and the operator learns why.
     void failed(const QString &why);
     void showIdle();
     void showRecording();
