@@ -160,6 +160,16 @@ void AppSettings::setWindowGeometry(const QByteArray &geometry)
     store(QStringLiteral("AppWindow"), QStringLiteral("Geometry"), geometry);
 }
 
+QString AppSettings::recordFolder() const
+{
+    return m_settings->value(QStringLiteral("AppWindow/RecordFolder")).toString();
+}
+
+void AppSettings::setRecordFolder(const QString &folder)
+{
+    store(QStringLiteral("AppWindow"), QStringLiteral("RecordFolder"), folder);
+}
+
 QVariantMap AppSettings::connectionFields() const
 {
     QVariantMap fields;

@@ -52,6 +52,10 @@ public:
     // nothing was kept; nothing is written for them until the window closes.
     QByteArray windowGeometry() const;
     void setWindowGeometry(const QByteArray &geometry);
+    // The folder of the last recording started (AppWindow/RecordFolder); empty
+    // until one was, and nothing is written for it until then.
+    QString recordFolder() const;
+    void setRecordFolder(const QString &folder);
     QVariantMap connectionFields() const;
     // Writes the given keys only; other keys of the group stay as they are.
     void setConnectionFields(const QVariantMap &fields);

@@ -5,11 +5,14 @@
 //   - the time from pressing "Go" to the motion read-back reaching the window,
 //     against the drive's own round trip as seen by the worker;
 //   - the caller's time to queue a write to 255 units;
+//   - with "Record" on, at the status rate and fast: CPU against the connected
+//     minutes above, rows written per second and the rate the window shows;
 //   - then over Modbus RTU on an emulated 9600 baud line (the simulated
 //     drive holds every byte back for its time on the line): the length of
 //     the command queue, sampled every 10 ms, and "Go" to read-back there.
 //
 //   bench_window [--minutes N] [--baseline-seconds S] [--presses N] [--line-minutes N]
+//                [--record-seconds S]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // under xvfb-run -a with QT_QPA_PLATFORM=xcb).
 #include "appsettings.h"
@@ -24,14 +27,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -159,6 +166,78 @@ GoTimes goToReadBack(AXOControlWindow &window, CommunicationThread *thread, int 
     return times;
 }
 
+// Presses "Record" and answers its save dialog with path.
+bool startRecording(AXOControlWindow &window, const QString &path, bool fast)
+{
+    window.findChild<QCheckBox *>(QStringLiteral("checkBoxRecordFast"))->setChecked(fast);
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    answer.start();
+    auto *record = window.findChild<QAbstractButton *>(QStringLiteral("btnRecord"));
+    record->click();
+    return record->text() != QLatin1String("Record");
+}
+
+int rowsIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int rows = -1; // the header
+    for (const QByteArray &line : file.readAll().split('\n'))
+        rows += !line.isEmpty() && !line.startsWith('#');
+    return rows;
+}
+
+// The window recording the drive, at the status rate and fast, each for
+// seconds: CPU beside the connected minutes without recording, the rows that
+// reached the file per second and the rate the window states.
+bool benchRecording(AXOControlWindow &window, const QString &folder, int seconds, double connectedPerMinute,
+                    const char *link)
+{
+    auto *rateLabel = window.findChild<QLabel *>(QStringLiteral("labelRecordRate"));
+    for (const bool fast : { false, true }) {
+        // A name of its own per link: the save dialog would ask before replacing a file.
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("%1 %2.csv")
+                .arg(QLatin1String(link), fast ? QLatin1String("fast") : QLatin1String("status")));
+        if (!startRecording(window, path, fast)) {
+            std::fprintf(stderr, "recording did not start\n");
+            return false;
+        }
+        runEvents(1000);
+        const double cpu0 = cpuSeconds();
+        const int rows0 = rowsIn(path);
+        QElapsedTimer clock;
+        clock.start();
+        runEvents(seconds * 1000);
+        const double used = cpuSeconds() - cpu0;
+        const double elapsed = clock.elapsed() / 1000.0;
+        // Counted before the stop's flush: only what the one-second flushes wrote.
+        const int rows = rowsIn(path) - rows0;
+        const QString shown = rateLabel->text();
+        window.findChild<QAbstractButton *>(QStringLiteral("btnRecord"))->click();
+        const double perMinute = used * 60.0 / elapsed;
+        const QString beside = connectedPerMinute > 0 ? QStringLiteral(", %1x connected without recording")
+                                                            .arg(perMinute / connectedPerMinute, 0, 'f', 2)
+                                                      : QString();
+        std::printf("%s, recording %s, %d s: cpu %.2f s/min (%.2f %% of one core%s), %.1f rows/s reached the "
+                    "file, window shows \"%s\"\n",
+                    link, fast ? "fast" : "at the status rate", seconds, perMinute, perMinute / 60.0 * 100.0,
+                    qPrintable(beside), rows / elapsed, qPrintable(shown));
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -171,6 +250,7 @@ int main(int argc, char *argv[])
     const int baselineSeconds = argument(args, QStringLiteral("--baseline-seconds"), 30);
     const int presses = argument(args, QStringLiteral("--presses"), 500);
     const int lineMinutes = argument(args, QStringLiteral("--line-minutes"), 1);
+    const int recordSeconds = argument(args, QStringLiteral("--record-seconds"), 30);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -217,12 +297,14 @@ int main(int argc, char *argv[])
     const double rssStart = residentMiB();
     std::printf("connected: rss at start %.1f MiB\n", rssStart);
     double worst = 0;
+    double connectedCpu = 0;
     for (int minute = 1; minute <= minutes; ++minute) {
         cpu0 = cpuSeconds();
         const int results0 = statusResults;
         runEvents(60 * 1000);
         const double used = cpuSeconds() - cpu0;
         worst = std::max(worst, used);
+        connectedCpu += used;
         std::printf("minute %d: cpu %.2f s (%.2f %% of one core, %.1fx baseline), %d status results, "
                     "rss %.1f MiB\n",
                     minute, used, used / 60.0 * 100.0, idlePerMinute > 0 ? used / idlePerMinute : 0.0,
@@ -241,6 +323,10 @@ int main(int argc, char *argv[])
         app.removeEventFilter(&paints);
         paints.print(seconds, 12);
     }
+
+    if (!benchRecording(window, work.path(), recordSeconds, connectedCpu / std::max(1, minutes),
+                        "Modbus TCP"))
+        return 1;
 
     const GoTimes go = goToReadBack(window, thread, presses);
     if (go.toWindow.empty())
@@ -312,6 +398,8 @@ int main(int argc, char *argv[])
                 "max %.2f ms\n",
                 percentile(slowGo, 0.5), percentile(slowGo, 0.99),
                 *std::max_element(slowGo.begin(), slowGo.end()));
+    if (!benchRecording(window, work.path(), std::min(recordSeconds, 10), 0, "9600 baud line"))
+        return 1;
 
     window.close();
     return 0;

@@ -10,6 +10,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "systempanel.h"
@@ -113,6 +114,9 @@ void AXOControlWindow::initialise()
     ui->lEditProductID->clear();
 
     connectionPanel = new ConnectionPanel(ui, this, statusBar(), commThread);
+    recordPanel = new RecordPanel(ui, this, statusBar(), commThread);
+    recordPanel->setReadsAllowed(
+        [this] { return commThread->communicationStatus() && !systemPanel->isDriveSettling(); });
 
     fillLanguageCombo();
     ui->checkBoxBootAnimation->setCheckState(AppSettings::instance()->bootMode() ? Qt::Checked
@@ -294,5 +298,6 @@ void AXOControlWindow::closeEvent(QCloseEvent *event)
         commThread->wait();
     }
     identityPanel->endDemo();
+    recordPanel->finish();
     event->accept();
 }

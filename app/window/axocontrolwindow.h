@@ -24,6 +24,7 @@ class MotionPanel;
 class MultiPositionPanel;
 class ParameterPanel;
 class QCloseEvent;
+class RecordPanel;
 class RefusalNotice;
 class StatusPanel;
 class SystemPanel;
@@ -152,7 +153,7 @@ private:
 
     // Requests the drive refused (windowrefusal.cpp)
     void wireRefusals();
-    void requestRefused(const RequestRefusal &refusal);
+    void requestRefused(QObject *requester, const RequestRefusal &refusal);
 
     // The alarm and event history (windowhistory.cpp)
     void wireHistory();
@@ -176,6 +177,7 @@ private:
     MultiPositionPanel *multiPositionPanel = nullptr;
     TwinPanel *twinPanel = nullptr;
     IdentityPanel *identityPanel = nullptr;
+    RecordPanel *recordPanel = nullptr;
     QTimer tickTimer;
     int portRefreshPeriodMs = 250;
     int runCountPeriodMs = 2000;

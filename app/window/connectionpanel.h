@@ -41,6 +41,8 @@ public:
     QString reportLoss();
     // Where the connection goes, as the panel names it.
     QString target() const { return connectTarget; }
+    // The last connection ended at the operator's "Disconnect".
+    bool disconnectWasRequested() const { return disconnectRequested; }
     void replyArrived() { replySinceConnect = true; }
     // Lists the serial ports again while the RTU page is shown.
     void refreshPortList();

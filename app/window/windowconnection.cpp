@@ -9,6 +9,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "regionrecords.h"
 #include "registermap.h"
 #include "statuspanel.h"
@@ -28,6 +29,7 @@ void AXOControlWindow::on_connect()
     identityPanel->setConnected(true);
     systemPanel->setConnected(true);
     historyRecorder->connected(connectedUnit(), connectionPanel->target());
+    recordPanel->setConnected(true);
 }
 
 void AXOControlWindow::on_disconnect()
@@ -36,6 +38,7 @@ void AXOControlWindow::on_disconnect()
     // for one loss; only the first one after a connection says why.
     const bool wasConnected = connectionPanel->showDisconnected();
     resetPanel();
+    recordPanel->setConnected(false, connectionPanel->disconnectWasRequested());
     if (!wasConnected)
         return;
     twinPanel->setConnected(false);
@@ -72,10 +75,19 @@ void AXOControlWindow::readInterfaceResultSlot(QObject *object, int region, AXOR
     takeRegionWords(object, region, RegisterMap::addressOf(region, 0), words);
 }
 
-void AXOControlWindow::takeRegionWords(QObject *, int region, int address, const QVector<quint16> &words)
+void AXOControlWindow::takeRegionWords(QObject *requester, int region, int address,
+                                       const QVector<quint16> &words)
 {
-    if (region == RegisterMap::Region::Status)
+    // The recorder's own reads are no news for the pages.
+    if (requester && requester == recordPanel) {
+        recordPanel->takeOwnWords(address, words);
+        return;
+    }
+    if (region == RegisterMap::Region::Status) {
         statusReadOutstanding = false;
+        if (!requester)
+            recordPanel->takeStatusWords(address, words);
+    }
     if (address == RegisterMap::Enable && words.size() == 1)
         historyRecorder->enableReadBack(words.first() != 0);
     if (const AXORegionData *record = driveRecords.store(address, words))

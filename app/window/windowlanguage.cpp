@@ -8,6 +8,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "statuspanel.h"
 #include "stylesheet.h"
 #include "twinpanel.h"
@@ -35,6 +36,7 @@ void AXOControlWindow::on_btnLanguageSet_clicked()
     statusPanel->retranslate();
     multiPositionPanel->retranslate();
     parameterPanel->retranslate();
+    recordPanel->retranslate();
 }
 
 void AXOControlWindow::retranslateStateTexts()

@@ -8,6 +8,7 @@
 #include "motionpanel.h"
 #include "multipositionpanel.h"
 #include "parameterpanel.h"
+#include "recordpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "systempanel.h"
@@ -38,6 +39,7 @@ void AXOControlWindow::on_btnChartClear_clicked()
 void AXOControlWindow::on_btnChartRead_clicked()
 {
     statusPanel->toggleReading();
+    recordPanel->setStatusReading(statusPanel->isReading());
 }
 
 void AXOControlWindow::on_btnGo_clicked()

@@ -2,6 +2,7 @@
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "historyrecorder.h"
+#include "recordpanel.h"
 #include "refusalnotice.h"
 #include "registermap.h"
 #include "wirehub.h"
@@ -16,17 +17,20 @@
 void AXOControlWindow::wireRefusals()
 {
     refusalNotice = new RefusalNotice(statusBar(), this);
-    connect(commThread, &CommunicationThread::requestRefusedSignal, this,
-            [this](QObject *, const RequestRefusal &refusal) { requestRefused(refusal); });
+    connect(commThread, &CommunicationThread::requestRefusedSignal, this, &AXOControlWindow::requestRefused);
     connect(commThread, &CommunicationThread::requestQueuedSignal, this,
             [this](QObject *, int address, int count) { refusalNotice->requestQueued(address, count); });
 }
 
-void AXOControlWindow::requestRefused(const RequestRefusal &refusal)
+void AXOControlWindow::requestRefused(QObject *requester, const RequestRefusal &refusal)
 {
-    // A refused status read brings no result to clear the way for the next one.
-    if (refusal.function == 0x03 && RegisterMap::regionOf(refusal.address) == RegisterMap::Region::Status)
+    if (requester && requester == recordPanel) {
+        recordPanel->ownReadRefused(refusal);
+    } else if (refusal.function == 0x03
+               && RegisterMap::regionOf(refusal.address) == RegisterMap::Region::Status) {
+        // A refused status read brings no result to clear the way for the next one.
         statusReadOutstanding = false;
+    }
     Wirehub *connection = commThread->getCommunicationHelper()->getCommunication();
     const bool severalDrives = connection && connection->getConnectParam()->deviceNum > 1;
     refusalNotice->show(refusal, severalDrives);

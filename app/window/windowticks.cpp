@@ -2,6 +2,7 @@
 #include "communicationthread.h"
 #include "connectionpanel.h"
 #include "identitypanel.h"
+#include "recordpanel.h"
 #include "registermap.h"
 #include "statuspanel.h"
 #include "systempanel.h"
@@ -55,6 +56,7 @@ void AXOControlWindow::tickStatusRead()
     if (chartReadTicks == n && statusPanel->isReading() && !statusReadOutstanding
         && !systemPanel->isDriveSettling() && commThread->communicationStatus()) {
         statusReadOutstanding = true;
+        recordPanel->beforeStatusRead((n + 1) * tickIntervalMs);
         commThread->enqueueCommandInfoRead(nullptr, RegisterMap::StatusRead.address,
                                            RegisterMap::StatusRead.count);
     }

@@ -32,6 +32,50 @@
         <translation>录制</translation>
     </message>
     <message>
+        <source>Stop Recording</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>Record to File</source>
+        <translation>录制到文件</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>The recording could not start.</source>
+        <translation>无法开始录制。</translation>
+    </message>
+    <message>
+        <source>Recording stopped: %1</source>
+        <translation>录制已停止：%1</translation>
+    </message>
+    <message>
+        <source>Link lost, waiting for the drive · %1</source>
+        <translation>连接已断开，等待驱动器 · %1</translation>
+    </message>
+    <message>
+        <source>status reading stopped · %1</source>
+        <translation>状态读取已停止 · %1</translation>
+    </message>
+    <message>
+        <source>Starting · %1</source>
+        <translation>正在开始 · %1</translation>
+    </message>
+    <message>
+        <source>%1 samples/s · %2</source>
+        <translation>%1 次采样/秒 · %2</translation>
+    </message>
+    <message>
+        <source>the drive refused the read of its position, speed and current (exception %1)</source>
+        <translation>驱动器拒绝读取位置、速度和电流（异常 %1）</translation>
+    </message>
+    <message>
+        <source>At least %1 row(s) written before are kept in %2.</source>
+        <translation>之前写入的至少 %1 行数据保留在 %2 中。</translation>
+    </message>
+    <message>
         <location filename="../forms/axocontrolwindow.ui" line="+73"/>
         <location line="+1278"/>
         <source>Base</source>
