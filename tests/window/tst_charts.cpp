@@ -5,7 +5,10 @@
 #include "axochartview.h"
 #include "axocontrolwindow.h"
 #include "axoregiondata.h"
+#include "chartexport.h"
+#include "charthistory.h"
 #include "chartscaling.h"
+#include "charttimeline.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectedwindow.h"
@@ -34,6 +37,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -53,7 +57,9 @@ private slots:
     void positionPercent();
     void percentOfZeroMaximumIsSkipped();
 
-    void keepsFixedWindowOverLongRun();
+    void historyStaysBounded();
+    void traceSegments_data();
+    void traceSegments();
     void drawsNewestSamplesWhileStreaming();
     void clearKeepsTimeAxis();
     void zeroRangeIsIgnored();
@@ -127,7 +133,9 @@ void TestCharts::percentOfZeroMaximumIsSkipped()
     QCOMPARE(ChartScaling::percentOf(-300, 1200).value(), -25.0f);
 }
 
-void TestCharts::keepsFixedWindowOverLongRun()
+// More samples than the ring holds: the oldest go, the size stays, and the
+// whole history zoomed out draws a few points per pixel column, spikes kept.
+void TestCharts::historyStaysBounded()
 {
     AXOChartView view;
     auto *chart = new AXOChart;
@@ -135,25 +143,82 @@ void TestCharts::keepsFixedWindowOverLongRun()
     view.resize(400, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QLineSeries *series = chart->lineSeries();
 
-    // Several samples per event-loop pass and one per pass, as the reads may come.
-    int value = 0;
-    for (int round = 0; round < 2000; ++round) {
-        for (int i = 0; i <= round % 3; ++i)
-            chart->handleData(++value);
-        QCoreApplication::processEvents();
-        QVERIFY2(series->count() <= AXOChart::WindowSamples + 1,
-                 qPrintable(QString::number(series->count())));
+    const int extra = 5000;
+    const int total = AXOChart::HistoryCapacity + extra;
+    for (int i = 0; i < total; ++i) {
+        chart->addSample(qint64(i) * 100, i == total - 3000 ? 5000 : i % 100);
+        if (i % 1000 == 0)
+            QCoreApplication::processEvents();
     }
-    QCOMPARE(series->count(), AXOChart::WindowSamples + 1);
-    const QVector<QPointF> points = series->pointsVector();
-    QCOMPARE(points.last().y(), double(value));
-    QCOMPARE(points.first().y(), double(value - AXOChart::WindowSamples));
-    // Newest point at the right edge, oldest at the left one.
-    QCOMPARE(chart->axisXValues()->max(), points.last().x());
-    QVERIFY(qAbs(chart->axisXValues()->min() - points.first().x()) < 1e-6);
-    QCOMPARE(chart->lastY(), double(value));
+    const ChartHistory &history = chart->history();
+    QCOMPARE(history.size(), AXOChart::HistoryCapacity);
+    QCOMPARE(history.capacity(), AXOChart::HistoryCapacity);
+    QCOMPARE(history.oldest().ms, qint64(extra) * 100);
+    QCOMPARE(history.newest().ms, qint64(total - 1) * 100);
+    QCOMPARE(chart->lastY(), double((total - 1) % 100));
+
+    // Live: the newest sample at the right edge (0 s), the span 10 s wide.
+    QTRY_COMPARE(chart->axisXValues()->max(), 0.0);
+    QCOMPARE(chart->axisXValues()->min(), -10.0);
+    QTRY_COMPARE(chart->lineSeries()->pointsVector().last(), QPointF(0, chart->lastY()));
+
+    // Zoomed out as far as it goes: the whole history, thinned.
+    for (int notch = 0; notch < 40; ++notch)
+        chart->timeline()->zoom(1.25, history.newest().ms, history.oldest().ms);
+    QCOMPARE(chart->timeline()->spanMs(), history.newest().ms - history.oldest().ms);
+    QTRY_COMPARE(chart->axisXValues()->min(), -(AXOChart::HistoryCapacity - 1) / 10.0);
+    const QVector<QPointF> points = chart->lineSeries()->pointsVector();
+    QVERIFY2(points.size() <= 2 * int(chart->plotArea().width()) + 4,
+             qPrintable(QString::number(points.size())));
+    QVERIFY(std::any_of(points.cbegin(), points.cend(), [](const QPointF &p) { return p.y() == 5000; }));
+}
+
+void TestCharts::traceSegments_data()
+{
+    QTest::addColumn<QVector<qint64>>("times");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QVector<int>>("segmentSizes");
+
+    QVector<qint64> regular;
+    for (int i = 0; i < 20; ++i)
+        regular.append(i * 100);
+    QVector<qint64> paused = regular;
+    for (int i = 0; i < 5; ++i)
+        paused.append(30000 + i * 100);
+    QVector<qint64> slowCycle;
+    for (int i = 0; i < 6; ++i)
+        slowCycle.append(i * 5050);
+    QVector<qint64> twoPauses = paused;
+    twoPauses.append(60000);
+    twoPauses.append(60100);
+
+    QTest::newRow("status read every 100 ms") << regular << 100 << QVector<int> { 20 };
+    QTest::newRow("a pause of the read leaves a hole") << paused << 100 << QVector<int> { 20, 5 };
+    QTest::newRow("a slow read cycle is no gap") << slowCycle << 100 << QVector<int> { 6 };
+    QTest::newRow("two holes") << twoPauses << 100 << QVector<int> { 20, 5, 2 };
+    // 20 samples over 5 columns: first, lowest, highest and last of each.
+    QTest::newRow("thinned to the columns") << regular << 5 << QVector<int> { 5 * 4 };
+}
+
+void TestCharts::traceSegments()
+{
+    QFETCH(QVector<qint64>, times);
+    QFETCH(int, columns);
+    QFETCH(QVector<int>, segmentSizes);
+
+    ChartHistory history(100);
+    for (int i = 0; i < times.size(); ++i)
+        history.append(times.at(i), i % 4 == 1 ? 100 : i % 4 == 2 ? -100 : i);
+    const QVector<QVector<QPointF>> lines
+        = ChartTrace::segments(history, 0, history.size() - 1, times.last(), columns);
+    QVector<int> sizes;
+    for (const QVector<QPointF> &line : lines)
+        sizes.append(line.size());
+    QCOMPARE(sizes, segmentSizes);
+    // Seconds before the newest sample, in time order.
+    QCOMPARE(lines.last().last().x(), 0.0);
+    QCOMPARE(lines.first().first().x(), -times.last() / 1000.0);
 }
 
 void TestCharts::drawsNewestSamplesWhileStreaming()
@@ -194,24 +259,29 @@ void TestCharts::drawsNewestSamplesWhileStreaming()
 
 void TestCharts::clearKeepsTimeAxis()
 {
-    AXOChart chart;
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    view.setChart(chart);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i < 20; ++i)
-        chart.handleData(i);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 20);
-    const double lastX = chart.lastX();
+        chart->addSample(i * 100, i);
+    QTRY_COMPARE(chart->lineSeries()->count(), 20);
+    const double lastX = chart->lastX();
 
-    chart.clearData();
-    QCOMPARE(chart.lineSeries()->count(), 0);
-    QCOMPARE(chart.lastX(), lastX);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 0);
+    chart->clearData();
+    QCOMPARE(chart->lineSeries()->count(), 0);
+    QCOMPARE(chart->history().size(), 0);
+    QCOMPARE(chart->lastX(), lastX);
+    QTest::qWait(2 * AXOChart::RefreshIntervalMs);
+    QCOMPARE(chart->lineSeries()->count(), 0);
+    QCOMPARE(chart->axisXValues()->max(), 0.0);
 
-    chart.handleData(7);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 1);
-    QCOMPARE(chart.lineSeries()->at(0).x(), chart.axisXValues()->max());
-    QVERIFY(chart.lastX() > lastX);
+    chart->addSample(2500, 7);
+    QTRY_COMPARE(chart->lineSeries()->count(), 1);
+    QCOMPARE(chart->lineSeries()->at(0).x(), chart->axisXValues()->max());
+    QVERIFY(chart->lastX() > lastX);
 }
 
 void TestCharts::zeroRangeIsIgnored()
