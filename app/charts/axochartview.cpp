@@ -206,9 +206,12 @@ void AXOChartView::mouseReleaseEvent(QMouseEvent *event)
     QChartView::mouseReleaseEvent(event);
 }
 
-void AXOChartView::leaveEvent(QEvent *event)
+// The mouse leaves the viewport, not the view: its events reach the view here.
+bool AXOChartView::viewportEvent(QEvent *event)
 {
-    if (AXOChart *strip = scope())
-        strip->timeline()->setCursor(std::nullopt);
-    QChartView::leaveEvent(event);
+    if (event->type() == QEvent::Leave) {
+        if (AXOChart *strip = scope())
+            strip->timeline()->setCursor(std::nullopt);
+    }
+    return QChartView::viewportEvent(event);
 }
