@@ -22,6 +22,9 @@ namespace {
 const QString chartFontFamily = QStringLiteral("微软雅黑");
 // Between an axis title and the chart's edge, and between it and the labels.
 constexpr qreal TitlePadding = 1;
+// Between the plot's bottom and the time labels: outside the band a redraw of
+// the trace repaints, so the labels are not drawn again with every sample.
+constexpr qreal TimeLabelGap = 4;
 // More holes in one span than this are bridged by the last line.
 constexpr int MaxGapLines = 32;
 
@@ -59,8 +62,6 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     // No OpenGL: it needs a GL context the offscreen and remote platforms lack,
     // and a span thinned to the plot's width draws cheaply in software.
 
-    m_axisX->setTickType(QValueAxis::TicksDynamic);
-    m_axisX->setTickAnchor(0);
     showTimeAxis(-ChartTimeline::DefaultSpanMs / 1000.0, 0);
     m_axisY->setRange(-1000, 2000);
     m_axisY2->setRange(-1000, 2000);
@@ -71,6 +72,9 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     titleFont.setPointSize(10);
     setTitleFont(titleFont);
     legend()->hide();
+    // The time axis keeps the range the series are drawn on; its ticks and
+    // labels are the chart's own (placeTimeTicks).
+    m_axisX->hide();
 
     for (QValueAxis *axis : { m_axisX, m_axisY, m_axisY2 }) {
         axis->setLabelsFont(axisFont());
@@ -96,13 +100,14 @@ AXOChart::AXOChart(QGraphicsItem *parent, Qt::WindowFlags flags)
     setMargins(QMargins(1, 9, 1, 4));
     layout()->setContentsMargins(0, 0, 0, 0);
     const qreal titleBand = QFontMetricsF(axisFont()).height() + 2 * TitlePadding;
-    setContentsMargins(titleBand, 0, titleBand, 0);
+    const qreal timeBand = QFontMetricsF(axisFont()).height() + TimeLabelGap;
+    setContentsMargins(titleBand, 0, titleBand, timeBand);
     connect(this, &QChart::plotAreaChanged, this, &AXOChart::placeAxisTitles);
+    connect(this, &QChart::plotAreaChanged, this, &AXOChart::placeTimeTicks);
     connect(this, &QChart::plotAreaChanged, this, &AXOChart::scheduleRefresh);
     connect(this, &QChart::plotAreaChanged, this, &AXOChart::showCursor);
 
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(RefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &AXOChart::refresh);
     setTimeline(new ChartTimeline(this));
 }
@@ -160,6 +165,8 @@ void AXOChart::setTextColor(const QColor &color)
     m_titleY->setBrush(color);
     m_titleY2->setBrush(color);
     m_cursorLabel->setBrush(color);
+    for (QGraphicsSimpleTextItem *label : qAsConst(m_timeLabels))
+        label->setBrush(color);
     m_cursorLine->setPen(QPen(color, 1, Qt::DashLine));
 }
 
@@ -216,11 +223,16 @@ void AXOChart::addSample(qint64 ms, double value)
     m_timeline->noteSample(ms);
 }
 
+// At the status rate the refresh runs on the next pass of the event loop, so
+// the plot is drawn in the same window update as the numbers above it; only
+// a faster stream waits out the rest of a display frame.
 void AXOChart::scheduleRefresh()
 {
     m_stale = true;
-    if (!m_refreshTimer.isActive())
-        m_refreshTimer.start();
+    if (m_refreshTimer.isActive())
+        return;
+    const qint64 sinceLast = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : RefreshIntervalMs;
+    m_refreshTimer.start(int(qMax<qint64>(0, RefreshIntervalMs - sinceLast)));
 }
 
 void AXOChart::refreshIfStale()
@@ -248,6 +260,7 @@ void AXOChart::refresh()
     if (!isShown())
         return;
     m_stale = false;
+    m_sinceRefresh.start();
     const qint64 start = m_timeline->viewStartMs();
     const qint64 end = m_timeline->viewEndMs();
     const qint64 reference = m_timeline->referenceMs();
@@ -287,10 +300,52 @@ void AXOChart::showTimeAxis(double min, double max)
 {
     if (min == m_axisX->min() && max == m_axisX->max())
         return;
-    const double step = tickStep(max - min);
-    m_axisX->setTickInterval(step);
-    m_axisX->setLabelFormat(step < 1 ? QStringLiteral("%.1f s") : QStringLiteral("%.0f s"));
     m_axisX->setRange(min, max);
+    placeTimeTicks();
+}
+
+// Ticks at whole steps of 1, 2 or 5 seconds (or tenths), a grid line and a
+// label each. Drawn by the chart: QtCharts' own axis labels are laid-out text
+// documents, and repainting them with the trace cost a third more CPU while
+// reading.
+void AXOChart::placeTimeTicks()
+{
+    const double min = m_axisX->min();
+    const double max = m_axisX->max();
+    const QRectF plot = plotArea();
+    const double step = tickStep(max - min);
+    const char *format = step < 1 ? "%.1f s" : "%.0f s";
+    const QFontMetricsF metrics(axisFont());
+    int used = 0;
+    if (max > min && plot.width() > 0) {
+        for (double tick = std::ceil(min / step - 1e-9) * step; tick <= max + 1e-9; tick += step, ++used) {
+            if (used == m_timeLabels.size()) {
+                auto *label = new QGraphicsSimpleTextItem(this);
+                label->setFont(axisFont());
+                label->setBrush(m_textColor);
+                auto *grid = new QGraphicsLineItem(this);
+                grid->setPen(m_axisY->gridLinePen());
+                grid->setZValue(-0.5); // under the trace
+                m_timeLabels.append(label);
+                m_timeGrid.append(grid);
+            }
+            const qreal x = plot.left() + (tick - min) / (max - min) * plot.width();
+            // -0 reads as 0.
+            const QString text = QString::asprintf(format, std::abs(tick) < step / 2 ? 0.0 : tick);
+            QGraphicsSimpleTextItem *label = m_timeLabels.at(used);
+            label->setText(text);
+            const qreal width = metrics.horizontalAdvance(text);
+            label->setPos(qBound(plot.left() - width / 2, x - width / 2, size().width() - width),
+                          plot.bottom() + TimeLabelGap);
+            label->show();
+            m_timeGrid.at(used)->setLine(x, plot.top(), x, plot.bottom());
+            m_timeGrid.at(used)->show();
+        }
+    }
+    for (int i = used; i < m_timeLabels.size(); ++i) {
+        m_timeLabels.at(i)->hide();
+        m_timeGrid.at(i)->hide();
+    }
 }
 
 qint64 AXOChart::timeAt(const QPointF &chartPos) const

@@ -4,6 +4,7 @@
 #include "charttimeline.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QtCharts/QChart>
@@ -94,6 +95,7 @@ private:
     void refresh();
     bool isShown() const;
     void showTimeAxis(double min, double max);
+    void placeTimeTicks();
     void showCursor();
     void placeAxisTitles();
     static QFont axisFont();
@@ -114,8 +116,11 @@ private:
     // Lines after a gap in the samples, created as gaps appear in view.
     QVector<QtCharts::QLineSeries *> m_gapSeries;
     QTimer m_refreshTimer;
+    QElapsedTimer m_sinceRefresh;
     bool m_stale = false;
 
+    QVector<QGraphicsSimpleTextItem *> m_timeLabels;
+    QVector<QGraphicsLineItem *> m_timeGrid;
     QGraphicsLineItem *m_cursorLine;
     QGraphicsRectItem *m_cursorBox;
     QGraphicsSimpleTextItem *m_cursorLabel;
