@@ -1,7 +1,8 @@
-// Cost of one live-chart sample early in a run and after a long run: a sample
-// handed to the chart, the series refreshed on the next event-loop pass, and
-// (second figure) the view drawn. The ratio late / early stays near 1 when the
-// work per sample does not grow with the run's length.
+// Cost of one live-chart sample early in a run and after a long run (samples
+// 100 ms apart, as the status reads come): a sample handed to the chart, and
+// (second figure) the series refreshed from the span and the view drawn for
+// every sample, more often than the display rate the chart keeps to. The ratio late / early stays near 1 when
+// the work per sample does not grow with the run's length.
 //   bench_charts [samples-per-round] [long-run-length]
 #include "axochart.h"
 #include "axochartview.h"
@@ -37,7 +38,7 @@ Figures measure(AXOChart *chart, AXOChartView &view, int from, int count)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i) {
-        chart->handleData(sample(from + i));
+        chart->addSample(qint64(from + i) * 100, sample(from + i));
         QCoreApplication::processEvents();
     }
     const double feed = timer.nsecsElapsed() / 1000.0 / count;
@@ -45,8 +46,9 @@ Figures measure(AXOChart *chart, AXOChartView &view, int from, int count)
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     timer.restart();
     for (int i = 0; i < count; ++i) {
-        chart->handleData(sample(from + count + i));
+        chart->addSample(qint64(from + count + i) * 100, sample(from + count + i));
         QCoreApplication::processEvents();
+        chart->refreshIfStale();
         QPainter painter(&image);
         view.render(&painter);
     }
@@ -74,7 +76,7 @@ int main(int argc, char **argv)
 
     int fed = 0;
     for (; fed < 100; ++fed) {
-        chart->handleData(sample(fed));
+        chart->addSample(qint64(fed) * 100, sample(fed));
         QCoreApplication::processEvents();
     }
     // The best of several rounds: the machine is shared, and a busy moment
@@ -91,7 +93,7 @@ int main(int argc, char **argv)
     const Figures early = best(fed);
     fed += Rounds * 2 * count;
     for (; fed < longRun; ++fed) {
-        chart->handleData(sample(fed));
+        chart->addSample(qint64(fed) * 100, sample(fed));
         QCoreApplication::processEvents();
     }
     const Figures late = best(fed);

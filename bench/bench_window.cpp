@@ -7,18 +7,24 @@
 //   - the caller's time to queue a write to 255 units;
 //   - with "Record" on, at the status rate and fast: CPU against the connected
 //     minutes above, rows written per second and the rate the window shows;
+//   - the same with the charts' history full (--history-minutes of samples
+//     fed in first): live over the default span, then live over the whole
+//     history, the widest span a user can zoom out to;
 //   - then over Modbus RTU on an emulated 9600 baud line (the simulated
 //     drive holds every byte back for its time on the line): the length of
 //     the command queue, sampled every 10 ms, and "Go" to read-back there.
 //
 //   bench_window [--minutes N] [--baseline-seconds S] [--presses N] [--line-minutes N]
-//                [--record-seconds S]
+//                [--record-seconds S] [--history-minutes N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // under xvfb-run -a with QT_QPA_PLATFORM=xcb).
 #include "appsettings.h"
+#include "axochart.h"
+#include "axochartview.h"
 #include "axocontrolwindow.h"
 #include "axoregiondata.h"
 #include "benchsupport.h"
+#include "charttimeline.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectparam.h"
@@ -238,6 +244,59 @@ bool benchRecording(AXOControlWindow &window, const QString &folder, int seconds
     return true;
 }
 
+// CPU time of one minute and the paint events of its last ten seconds.
+void measureMinute(QApplication &app, const char *label, double idlePerMinute)
+{
+    const double cpu0 = cpuSeconds();
+    runEvents(50 * 1000);
+    PaintCounter paints;
+    app.installEventFilter(&paints);
+    runEvents(10 * 1000);
+    app.removeEventFilter(&paints);
+    const double used = cpuSeconds() - cpu0;
+    std::printf("%s: cpu %.2f s/min (%.2f %% of one core, %.1fx baseline), rss %.1f MiB\n", label, used,
+                used / 60.0 * 100.0, idlePerMinute > 0 ? used / idlePerMinute : 0.0, residentMiB());
+    paints.print(10, 4);
+    std::fflush(stdout);
+}
+
+// The charts' cost with a full history: the reads stopped, minutes of
+// samples fed in before now at the status rate, the reads started again.
+void measureFullHistory(QApplication &app, AXOControlWindow &window, int minutes, double idlePerMinute)
+{
+    auto *readButton = window.findChild<QAbstractButton *>(QStringLiteral("btnChartRead"));
+    readButton->click();
+    runEvents(500);
+    QList<AXOChart *> charts;
+    for (const char *name : { "widgetChartPosition", "widgetChartSpeed", "widgetChartCurrent" })
+        charts.append(
+            qobject_cast<AXOChart *>(window.findChild<AXOChartView *>(QLatin1String(name))->chart()));
+    ChartTimeline *timeline = charts.first()->timeline();
+    const qint64 now = timeline->now();
+    const int samples = minutes * 60 * 10;
+    for (AXOChart *chart : qAsConst(charts)) {
+        chart->clearData();
+        for (int i = 0; i < samples; ++i)
+            chart->addSample(now - qint64(samples - i) * 100, 100 + 80 * ((i / 25) % 2));
+    }
+    readButton->click();
+    runEvents(2000);
+    std::printf("charts' history: %d samples each (capacity %d, %.0f KiB for the three)\n",
+                charts.first()->history().size(), AXOChart::HistoryCapacity,
+                3.0 * AXOChart::HistoryCapacity * sizeof(ChartHistory::Sample) / 1024.0);
+    measureMinute(app, "full history, live over 10 s", idlePerMinute);
+
+    const ChartHistory &history = charts.first()->history();
+    timeline->zoom(1e9, timeline->viewEndMs(), history.oldest().ms);
+    timeline->setLive(true);
+    runEvents(1000);
+    std::printf("span now %.0f s\n", timeline->spanMs() / 1000.0);
+    measureMinute(app, "full history, live over the whole history", idlePerMinute);
+    timeline->zoom(double(ChartTimeline::DefaultSpanMs) / timeline->spanMs(), timeline->viewEndMs(),
+                   history.oldest().ms);
+    timeline->setLive(true);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -251,6 +310,7 @@ int main(int argc, char *argv[])
     const int presses = argument(args, QStringLiteral("--presses"), 500);
     const int lineMinutes = argument(args, QStringLiteral("--line-minutes"), 1);
     const int recordSeconds = argument(args, QStringLiteral("--record-seconds"), 30);
+    const int historyMinutes = argument(args, QStringLiteral("--history-minutes"), 10);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -323,6 +383,8 @@ int main(int argc, char *argv[])
         app.removeEventFilter(&paints);
         paints.print(seconds, 12);
     }
+    if (historyMinutes > 0)
+        measureFullHistory(app, window, historyMinutes, idlePerMinute);
 
     if (!benchRecording(window, work.path(), recordSeconds, connectedCpu / std::max(1, minutes),
                         "Modbus TCP"))

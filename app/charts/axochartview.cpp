@@ -1,10 +1,15 @@
 #include "axochartview.h"
 
 #include "axochart.h"
+#include "charttimeline.h"
 
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 AXOChartView::AXOChartView(QWidget *parent)
     : QtCharts::QChartView(parent)
@@ -16,6 +21,7 @@ AXOChartView::AXOChartView(QWidget *parent)
     setStyleSheet(QStringLiteral("background: transparent;"));
     // drawBackground() covers every pixel, so nothing behind needs painting.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 void AXOChartView::setChart(QtCharts::QChart *chart)
@@ -110,4 +116,102 @@ const QPixmap &AXOChartView::backdrop()
         painter.drawPixmap(0, 0, layer);
     m_backdropOrigin = origin;
     return m_backdrop;
+}
+
+AXOChart *AXOChartView::scope() const
+{
+    return qobject_cast<AXOChart *>(chart());
+}
+
+QPointF AXOChartView::chartPos(const QPoint &viewPos) const
+{
+    return chart()->mapFromScene(mapToScene(viewPos));
+}
+
+bool AXOChartView::overPlot(const QPoint &viewPos) const
+{
+    return chart()->plotArea().contains(chartPos(viewPos));
+}
+
+qint64 AXOChartView::oldestMs() const
+{
+    const ChartHistory &history = scope()->history();
+    return history.isEmpty() ? scope()->timeline()->newestMs() : history.oldest().ms;
+}
+
+void AXOChartView::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
+    if (AXOChart *strip = scope())
+        strip->refreshIfStale();
+}
+
+void AXOChartView::wheelEvent(QWheelEvent *event)
+{
+    AXOChart *strip = scope();
+    const QPoint at = event->position().toPoint();
+    if (!strip || !overPlot(at) || event->angleDelta().y() == 0) {
+        QChartView::wheelEvent(event);
+        return;
+    }
+    // One notch of the wheel away from the user zooms in by a fifth.
+    const double factor = std::pow(0.8, event->angleDelta().y() / 120.0);
+    strip->timeline()->zoom(factor, strip->timeAt(chartPos(at)), oldestMs());
+    event->accept();
+}
+
+void AXOChartView::mousePressEvent(QMouseEvent *event)
+{
+    if (scope() && event->button() == Qt::LeftButton && overPlot(event->pos())) {
+        m_dragX = event->pos().x();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void AXOChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    AXOChart *strip = scope();
+    if (!strip) {
+        QChartView::mouseMoveEvent(event);
+        return;
+    }
+    ChartTimeline *timeline = strip->timeline();
+    if (m_dragX) {
+        const double width = chart()->plotArea().width();
+        const int moved = event->pos().x() - *m_dragX;
+        if (moved != 0 && width > 0) {
+            // The trace follows the mouse: dragging right shows earlier samples.
+            timeline->pan(-std::llround(moved * timeline->spanMs() / width), oldestMs());
+            m_dragX = event->pos().x();
+        }
+    }
+    if (overPlot(event->pos()))
+        timeline->setCursor(strip->timeAt(chartPos(event->pos())));
+    else
+        timeline->setCursor(std::nullopt);
+    event->accept();
+}
+
+void AXOChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragX && event->button() == Qt::LeftButton) {
+        m_dragX.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+// The mouse leaves the viewport, not the view: its events reach the view here.
+bool AXOChartView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave) {
+        if (AXOChart *strip = scope())
+            strip->timeline()->setCursor(std::nullopt);
+    }
+    return QChartView::viewportEvent(event);
 }

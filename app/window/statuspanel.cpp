@@ -2,9 +2,11 @@
 
 #include "axochart.h"
 #include "chartscaling.h"
+#include "charttimeline.h"
 #include "customled.h"
 #include "parametertable.h"
 #include "registermap.h"
+#include "scopepanel.h"
 #include "ui_axocontrolwindow.h"
 
 #include <QtCharts/QChartView>
@@ -25,6 +27,7 @@ StatusPanel::StatusPanel(Ui::AXOControlWindow *ui, QObject *parent)
     , positionChart(new AXOChart)
     , speedChart(new AXOChart)
     , currentChart(new AXOChart)
+    , scopePanel(nullptr)
 {
     ui->labelMonitorPaused->hide();
     // No series animation: the strip moves by one sample per status read, and
@@ -41,6 +44,7 @@ StatusPanel::StatusPanel(Ui::AXOControlWindow *ui, QObject *parent)
     ui->widgetChartPosition->setChart(positionChart);
     ui->widgetChartSpeed->setChart(speedChart);
     ui->widgetChartCurrent->setChart(currentChart);
+    scopePanel = new ScopePanel(ui, positionChart, speedChart, currentChart, this);
 
     // Reading runs from the start; the cycle changes only when it is started again.
     ui->sBoxReadCycle->setValue(chartReadCycleMs);
@@ -57,6 +61,8 @@ void StatusPanel::retranslate()
     currentChart->setAxisYTitle(tr("Current(mA)"));
     currentChart->setAxisY2Title(tr("Force(%)"));
     ui->btnChartRead->setText(chartReadEnabled ? tr("Stop") : tr("Start"));
+    if (scopePanel)
+        scopePanel->retranslate();
 }
 
 void StatusPanel::showStatus(const AXORegionData06 &status)
@@ -110,10 +116,13 @@ void StatusPanel::feedCharts(const AXORegionData06 &status)
     const int speedMax = motorLimits.motorSpeedMax;
     const int currentMax = motorLimits.motorCurrentMax;
 
+    // One time for the three samples of a read, so they line up in time and
+    // share a row of the CSV export.
+    const qint64 now = scopePanel->timeline()->now();
     if (const auto percent = ChartScaling::positionPercent(status.currentPosition, posMin, posMax))
-        positionChart->handleData(*percent);
-    speedChart->handleData(status.currentSpeed);
-    currentChart->handleData(status.currentCurrent);
+        positionChart->addSample(now, *percent);
+    speedChart->addSample(now, status.currentSpeed);
+    currentChart->addSample(now, status.currentCurrent);
 
     ui->sBoxCurrentPosition->setValue(status.currentPosition);
     ui->dSBoxCurrentStroke->setValue(Parameters::toDisplay(Parameters::strokeUnit(), status.currentStroke));

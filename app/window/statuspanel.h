@@ -10,6 +10,7 @@ class AXOControlWindow;
 }
 
 class AXOChart;
+class ScopePanel;
 
 // The live status of the drive: the state and alarm lamps, the temperature,
 // the live values under the charts and the three charts with their "Chart"
@@ -30,7 +31,9 @@ public:
     void applyMotorLimits(const AXORegionData03 &motor);
     void applyStrokeMapping(const AXORegionData04 &commands);
 
+    // Empties the three charts' histories and plots.
     void clearCharts();
+    ScopePanel *scope() const { return scopePanel; }
     // Pauses or resumes the periodic status read; the cycle changes only on resume.
     void toggleReading();
     bool isReading() const { return chartReadEnabled; }
@@ -48,6 +51,7 @@ private:
     AXOChart *positionChart;
     AXOChart *speedChart;
     AXOChart *currentChart;
+    ScopePanel *scopePanel;
     bool chartReadEnabled = true;
     int chartReadCycleMs = 50;
     AXORegionData03 motorLimits;

@@ -12,6 +12,34 @@
         <translation>继续</translation>
     </message>
     <message>
+        <source>r/200/s</source>
+        <translation>圈/200/秒</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>保存图像</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>PNG 图像 (*.png)</translation>
+    </message>
+    <message>
+        <source>Save CSV</source>
+        <translation>保存 CSV</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>已保存 %1</translation>
+    </message>
+    <message>
         <source>Save Image…</source>
         <translation>保存图像…</translation>
     </message>
@@ -1701,6 +1729,13 @@
     <message>
         <source>The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP.</source>
         <translation>此处不支持 CAN 连接；请选择 Modbus RTU、Modbus TCP 或 Pass Through TCP。</translation>
+    </message>
+</context>
+<context>
+    <name>AXOChart</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
     </message>
 </context>
 <context>

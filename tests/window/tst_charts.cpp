@@ -5,11 +5,15 @@
 #include "axochartview.h"
 #include "axocontrolwindow.h"
 #include "axoregiondata.h"
+#include "chartexport.h"
+#include "charthistory.h"
 #include "chartscaling.h"
+#include "charttimeline.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
 #include "connectedwindow.h"
 #include "connectparam.h"
+#include "filedialoganswer.h"
 #include "modbustcp.h"
 #include "panelfixture.h"
 #include "registermap.h"
@@ -17,23 +21,33 @@
 #include "threadsignalspy.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
+#include <QLocale>
 #include <QMap>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -53,7 +67,10 @@ private slots:
     void positionPercent();
     void percentOfZeroMaximumIsSkipped();
 
-    void keepsFixedWindowOverLongRun();
+    void historyStaysBounded();
+    void traceSegments_data();
+    void traceSegments();
+    void csvOfVisibleSpan();
     void drawsNewestSamplesWhileStreaming();
     void clearKeepsTimeAxis();
     void zeroRangeIsIgnored();
@@ -65,10 +82,23 @@ private slots:
     void plotsPercentOfMotorRange();
     void zeroLimitsStopOnlyTheirPlots();
     void stopAndStartReading();
+    void pauseFreezesViewWhileSamplesArrive();
+    void wheelZoomsAllCharts_data();
+    void wheelZoomsAllCharts();
+    void dragPansAllCharts();
+    void cursorShowsSampleUnderMouse();
+    void exportsVisibleSpan();
     void titlesFollowLanguage();
 
 private:
     AXOChart *windowChart(const char *viewName) const;
+    AXOChartView *windowView(const char *viewName) const;
+    // The view's point over the plot, fraction of the way across it, halfway up.
+    static QPoint plotPoint(AXOChartView *view, double fraction);
+    static void turnWheel(AXOChartView *view, const QPoint &at, int angle);
+    static void moveMouse(AXOChartView *view, const QPoint &to, Qt::MouseButtons held = Qt::NoButton);
+    // Back to the live view over the default span.
+    void resetScope();
     QAbstractButton *button(const char *name) const;
     bool readRegion(int address, int count);
     int statusReads();
@@ -127,7 +157,9 @@ void TestCharts::percentOfZeroMaximumIsSkipped()
     QCOMPARE(ChartScaling::percentOf(-300, 1200).value(), -25.0f);
 }
 
-void TestCharts::keepsFixedWindowOverLongRun()
+// More samples than the ring holds: the oldest go, the size stays, and the
+// whole history zoomed out draws a few points per pixel column, spikes kept.
+void TestCharts::historyStaysBounded()
 {
     AXOChartView view;
     auto *chart = new AXOChart;
@@ -135,25 +167,127 @@ void TestCharts::keepsFixedWindowOverLongRun()
     view.resize(400, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QLineSeries *series = chart->lineSeries();
 
-    // Several samples per event-loop pass and one per pass, as the reads may come.
-    int value = 0;
-    for (int round = 0; round < 2000; ++round) {
-        for (int i = 0; i <= round % 3; ++i)
-            chart->handleData(++value);
-        QCoreApplication::processEvents();
-        QVERIFY2(series->count() <= AXOChart::WindowSamples + 1,
-                 qPrintable(QString::number(series->count())));
+    const int extra = 5000;
+    const int total = AXOChart::HistoryCapacity + extra;
+    for (int i = 0; i < total; ++i) {
+        chart->addSample(qint64(i) * 100, i == total - 3000 ? 5000 : i % 100);
+        if (i % 1000 == 0)
+            QCoreApplication::processEvents();
     }
-    QCOMPARE(series->count(), AXOChart::WindowSamples + 1);
-    const QVector<QPointF> points = series->pointsVector();
-    QCOMPARE(points.last().y(), double(value));
-    QCOMPARE(points.first().y(), double(value - AXOChart::WindowSamples));
-    // Newest point at the right edge, oldest at the left one.
-    QCOMPARE(chart->axisXValues()->max(), points.last().x());
-    QVERIFY(qAbs(chart->axisXValues()->min() - points.first().x()) < 1e-6);
-    QCOMPARE(chart->lastY(), double(value));
+    const ChartHistory &history = chart->history();
+    QCOMPARE(history.size(), AXOChart::HistoryCapacity);
+    QCOMPARE(history.capacity(), AXOChart::HistoryCapacity);
+    QCOMPARE(history.oldest().ms, qint64(extra) * 100);
+    QCOMPARE(history.newest().ms, qint64(total - 1) * 100);
+    QCOMPARE(chart->lastY(), double((total - 1) % 100));
+
+    // Live: the newest sample at the right edge (0 s), the span 10 s wide.
+    QTRY_COMPARE(chart->axisXValues()->max(), 0.0);
+    QCOMPARE(chart->axisXValues()->min(), -10.0);
+    QTRY_COMPARE(chart->lineSeries()->pointsVector().last(), QPointF(0, chart->lastY()));
+
+    // Zoomed out as far as it goes: the whole history, thinned.
+    for (int notch = 0; notch < 40; ++notch)
+        chart->timeline()->zoom(1.25, history.newest().ms, history.oldest().ms);
+    QCOMPARE(chart->timeline()->spanMs(), history.newest().ms - history.oldest().ms);
+    QTRY_COMPARE(chart->axisXValues()->min(), -(AXOChart::HistoryCapacity - 1) / 10.0);
+    const QVector<QPointF> points = chart->lineSeries()->pointsVector();
+    QVERIFY2(points.size() <= 2 * int(chart->plotArea().width()) + 4,
+             qPrintable(QString::number(points.size())));
+    QVERIFY(std::any_of(points.cbegin(), points.cend(), [](const QPointF &p) { return p.y() == 5000; }));
+}
+
+void TestCharts::traceSegments_data()
+{
+    QTest::addColumn<QVector<qint64>>("times");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QVector<int>>("segmentSizes");
+
+    QVector<qint64> regular;
+    for (int i = 0; i < 20; ++i)
+        regular.append(i * 100);
+    QVector<qint64> paused = regular;
+    for (int i = 0; i < 5; ++i)
+        paused.append(30000 + i * 100);
+    QVector<qint64> slowCycle;
+    for (int i = 0; i < 6; ++i)
+        slowCycle.append(i * 5050);
+    QVector<qint64> twoPauses = paused;
+    twoPauses.append(60000);
+    twoPauses.append(60100);
+
+    QTest::newRow("status read every 100 ms") << regular << 100 << QVector<int> { 20 };
+    QTest::newRow("a pause of the read leaves a hole") << paused << 100 << QVector<int> { 20, 5 };
+    QTest::newRow("a slow read cycle is no gap") << slowCycle << 100 << QVector<int> { 6 };
+    QTest::newRow("two holes") << twoPauses << 100 << QVector<int> { 20, 5, 2 };
+    // 20 samples over 5 columns: first, lowest, highest and last of each.
+    QTest::newRow("thinned to the columns") << regular << 5 << QVector<int> { 5 * 4 };
+}
+
+void TestCharts::traceSegments()
+{
+    QFETCH(QVector<qint64>, times);
+    QFETCH(int, columns);
+    QFETCH(QVector<int>, segmentSizes);
+
+    ChartHistory history(100);
+    for (int i = 0; i < times.size(); ++i)
+        history.append(times.at(i), i % 4 == 1 ? 100 : i % 4 == 2 ? -100 : i);
+    const QVector<QVector<QPointF>> lines
+        = ChartTrace::segments(history, 0, history.size() - 1, times.last(), columns);
+    QVector<int> sizes;
+    for (const QVector<QPointF> &line : lines)
+        sizes.append(line.size());
+    QCOMPARE(sizes, segmentSizes);
+    // Seconds before the newest sample, in time order.
+    QCOMPARE(lines.last().last().x(), 0.0);
+    QCOMPARE(lines.first().first().x(), -times.last() / 1000.0);
+}
+
+// Three charts sampled together, the position chart missing one read; a
+// German locale must not turn the decimal points into commas.
+void TestCharts::csvOfVisibleSpan()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ChartTimeline timeline;
+    ChartHistory position(100), speed(100), current(100);
+    for (int i = 0; i <= 30; ++i) {
+        const qint64 ms = 1000 + i * 1000 + (i % 2) * 5;
+        if (i != 25)
+            position.append(ms, 12.5 + i);
+        speed.append(ms, -i);
+        current.append(ms, 100 * i);
+        timeline.noteSample(ms);
+    }
+    const QList<QByteArray> lines = ChartExport::csv({ { QStringLiteral("position (%)"), &position },
+                                                       { QStringLiteral("speed (r/200/s)"), &speed },
+                                                       { QStringLiteral("current (mA)"), &current } },
+                                                     timeline)
+                                        .split('\n');
+    QLocale::setDefault(previous);
+
+    QCOMPARE(lines.first(), QByteArray("time (s),time of day,position (%),speed (r/200/s),current (mA)"));
+    QCOMPARE(lines.last(), QByteArray()); // ends with a line break
+    // The last 10 s, both ends in: the samples of 21 .. 31 s.
+    QCOMPARE(lines.size(), 1 + 11 + 1);
+    const QList<QByteArray> first = lines.at(1).split(',');
+    QCOMPARE(first.size(), 5);
+    QCOMPARE(first.at(0), QByteArray("-10.000"));
+    const QDateTime clock = QDateTime::fromString(QString::fromLatin1(first.at(1)), Qt::ISODateWithMs);
+    QVERIFY2(clock.isValid(), first.at(1).constData());
+    QCOMPARE(clock.toMSecsSinceEpoch(), timeline.toEpochMs(21000));
+    QCOMPARE(first.mid(2), QList<QByteArray>({ "32.5", "-20", "2000" }));
+    QCOMPARE(lines.at(6).split(',').mid(0, 1), QList<QByteArray>({ "-4.995" }));
+    QCOMPARE(lines.at(6).split(',').mid(2), QList<QByteArray>({ "", "-25", "2500" }));
+    QCOMPARE(lines.at(11).split(',').at(0), QByteArray("0.000"));
+
+    // Paused and moved back, the span is what is written, not the newest samples.
+    timeline.pan(-5000, position.oldest().ms);
+    const QByteArray moved = ChartExport::csv({ { QStringLiteral("speed"), &speed } }, timeline);
+    QVERIFY(moved.contains("\n-6.000,"));
+    QVERIFY(!moved.contains("\n-4.995,"));
 }
 
 void TestCharts::drawsNewestSamplesWhileStreaming()
@@ -194,24 +328,29 @@ void TestCharts::drawsNewestSamplesWhileStreaming()
 
 void TestCharts::clearKeepsTimeAxis()
 {
-    AXOChart chart;
+    AXOChartView view;
+    auto *chart = new AXOChart;
+    view.setChart(chart);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i < 20; ++i)
-        chart.handleData(i);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 20);
-    const double lastX = chart.lastX();
+        chart->addSample(i * 100, i);
+    QTRY_COMPARE(chart->lineSeries()->count(), 20);
+    const double lastX = chart->lastX();
 
-    chart.clearData();
-    QCOMPARE(chart.lineSeries()->count(), 0);
-    QCOMPARE(chart.lastX(), lastX);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 0);
+    chart->clearData();
+    QCOMPARE(chart->lineSeries()->count(), 0);
+    QCOMPARE(chart->history().size(), 0);
+    QCOMPARE(chart->lastX(), lastX);
+    QTest::qWait(2 * AXOChart::RefreshIntervalMs);
+    QCOMPARE(chart->lineSeries()->count(), 0);
+    QCOMPARE(chart->axisXValues()->max(), 0.0);
 
-    chart.handleData(7);
-    QCoreApplication::processEvents();
-    QCOMPARE(chart.lineSeries()->count(), 1);
-    QCOMPARE(chart.lineSeries()->at(0).x(), chart.axisXValues()->max());
-    QVERIFY(chart.lastX() > lastX);
+    chart->addSample(2500, 7);
+    QTRY_COMPARE(chart->lineSeries()->count(), 1);
+    QCOMPARE(chart->lineSeries()->at(0).x(), chart->axisXValues()->max());
+    QVERIFY(chart->lastX() > lastX);
 }
 
 void TestCharts::zeroRangeIsIgnored()
@@ -468,6 +607,247 @@ void TestCharts::stopAndStartReading()
     QVERIFY(speed->lastX() > frozenX);
 }
 
+AXOChartView *TestCharts::windowView(const char *viewName) const
+{
+    return window->findChild<AXOChartView *>(QLatin1String(viewName));
+}
+
+QPoint TestCharts::plotPoint(AXOChartView *view, double fraction)
+{
+    const QRectF plot = view->chart()->plotArea();
+    const QPointF inChart(plot.left() + fraction * plot.width(), plot.center().y());
+    return view->mapFromScene(view->chart()->mapToScene(inChart));
+}
+
+void TestCharts::turnWheel(AXOChartView *view, const QPoint &at, int angle)
+{
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+}
+
+void TestCharts::moveMouse(AXOChartView *view, const QPoint &to, Qt::MouseButtons held)
+{
+    QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, held,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+}
+
+void TestCharts::resetScope()
+{
+    ChartTimeline *timeline = windowChart("widgetChartSpeed")->timeline();
+    timeline->zoom(double(ChartTimeline::DefaultSpanMs) / timeline->spanMs(), timeline->viewEndMs(),
+                   timeline->newestMs());
+    if (!timeline->isLive())
+        QTest::mouseClick(button("btnChartPause"), Qt::LeftButton);
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("Pause"));
+}
+
+void TestCharts::pauseFreezesViewWhileSamplesArrive()
+{
+    QVERIFY(thread && thread->communicationStatus());
+    // Limits that plot all three charts again.
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0301 0 0 0 20000 400 1000")));
+    QVERIFY(readRegion(RegisterMap::MotorRead.address, RegisterMap::MotorRead.count));
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    QTRY_VERIFY_WITH_TIMEOUT(windowChart("widgetChartPosition")->history().size() > 5, 5000);
+
+    QTest::mouseClick(button("btnChartPause"), Qt::LeftButton);
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("Resume"));
+    QTest::qWait(3 * AXOChart::RefreshIntervalMs);
+    const QVector<QPointF> frozen = speed->lineSeries()->pointsVector();
+    const double frozenMin = speed->axisXValues()->min();
+    const double frozenMax = speed->axisXValues()->max();
+    const qint64 newest = speed->history().newest().ms;
+
+    QTRY_VERIFY_WITH_TIMEOUT(speed->history().newest().ms >= newest + 500, 5000);
+    QTest::qWait(3 * AXOChart::RefreshIntervalMs);
+    QCOMPARE(speed->lineSeries()->pointsVector(), frozen);
+    QCOMPARE(speed->axisXValues()->min(), frozenMin);
+    QCOMPARE(speed->axisXValues()->max(), frozenMax);
+
+    // Resumed: the newest sample at the right edge, over the same span.
+    QTest::mouseClick(button("btnChartPause"), Qt::LeftButton);
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("Pause"));
+    QTRY_VERIFY(speed->lineSeries()->pointsVector() != frozen);
+    QCOMPARE(speed->axisXValues()->max() - speed->axisXValues()->min(), frozenMax - frozenMin);
+    QTRY_COMPARE(speed->lineSeries()->pointsVector().last().x(), 0.0);
+}
+
+void TestCharts::wheelZoomsAllCharts_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<qint64>("spanMs"); // -1: the whole history
+
+    QTest::newRow("one notch in") << 120 << 1 << qint64(8000);
+    QTest::newRow("one notch back out") << -120 << 1 << qint64(12500);
+    QTest::newRow("in down to a second") << 120 << 30 << qint64(1000);
+    QTest::newRow("out up to the whole history") << -120 << 40 << qint64(-1);
+}
+
+void TestCharts::wheelZoomsAllCharts()
+{
+    QFETCH(int, angle);
+    QFETCH(int, turns);
+    QFETCH(qint64, spanMs);
+    resetScope();
+    AXOChartView *view = windowView("widgetChartSpeed");
+    QTRY_VERIFY_WITH_TIMEOUT(windowChart("widgetChartSpeed")->timeline()->newestMs()
+                                     - windowChart("widgetChartSpeed")->history().oldest().ms
+                                 > 13000,
+                             20000);
+
+    for (int i = 0; i < turns; ++i)
+        turnWheel(view, plotPoint(view, 0.75), angle);
+    if (spanMs < 0) {
+        const ChartHistory &history = windowChart("widgetChartSpeed")->history();
+        spanMs = windowChart("widgetChartSpeed")->timeline()->newestMs() - history.oldest().ms;
+    }
+    // Zooming pauses the view, so the samples under the mouse stay there.
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("Resume"));
+    for (const char *name : { "widgetChartPosition", "widgetChartSpeed", "widgetChartCurrent" }) {
+        AXOChart *chart = windowChart(name);
+        QTRY_COMPARE(chart->axisXValues()->max() - chart->axisXValues()->min(), spanMs / 1000.0);
+    }
+}
+
+void TestCharts::dragPansAllCharts()
+{
+    resetScope();
+    AXOChartView *view = windowView("widgetChartCurrent");
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    for (int i = 0; i < 7; ++i) // 10 s × 0.8^7: 2.1 s
+        turnWheel(view, plotPoint(view, 0.99), 120);
+    QTRY_VERIFY(speed->axisXValues()->max() - speed->axisXValues()->min() < 2.2);
+    const double min = speed->axisXValues()->min();
+    const double width = view->chart()->plotArea().width();
+    const qint64 span = speed->timeline()->spanMs();
+
+    const QPoint from = plotPoint(view, 0.5);
+    const QPoint to = plotPoint(view, 0.75);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    moveMouse(view, to, Qt::LeftButton);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    // Dragged to the right, the trace follows the mouse: earlier samples come in view.
+    const double expected = min - (to.x() - from.x()) * span / width / 1000.0;
+    for (const char *name : { "widgetChartPosition", "widgetChartSpeed", "widgetChartCurrent" }) {
+        AXOChart *chart = windowChart(name);
+        QTRY_VERIFY2(qAbs(chart->axisXValues()->min() - expected) < 0.002,
+                     qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(chart->axisXValues()->min())
+                                    .arg(expected)));
+    }
+
+    // Not past the oldest sample, however far it is dragged.
+    const int drags = int(speed->history().newest().ms - speed->history().oldest().ms) / int(span) + 2;
+    for (int i = 0; i < drags; ++i) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, plotPoint(view, 0.01));
+        moveMouse(view, plotPoint(view, 0.99), Qt::LeftButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, plotPoint(view, 0.99));
+    }
+    ChartTimeline *timeline = speed->timeline();
+    QCOMPARE(timeline->viewStartMs(), speed->history().oldest().ms);
+    QTRY_COMPARE(speed->axisXValues()->min(),
+                 (speed->history().oldest().ms - timeline->referenceMs()) / 1000.0);
+}
+
+// The speed steps through known values; the mouse over one of them shows it,
+// and the other charts show theirs at the same moment.
+void TestCharts::cursorShowsSampleUnderMouse()
+{
+    resetScope();
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    for (int value = 1; value <= 12; ++value) {
+        QVERIFY(fixture.drive().ok(QStringLiteral("put 0x060B %1").arg(value)));
+        const int before = speed->history().size();
+        QTRY_VERIFY(speed->history().size() >= before + 2);
+    }
+    QTest::mouseClick(button("btnChartPause"), Qt::LeftButton);
+    const ChartHistory &history = speed->history();
+    int index = history.size() - 1;
+    while (index > 0 && history.at(index).value != 7)
+        --index;
+    QCOMPARE(history.at(index).value, 7.0);
+    ChartTimeline *timeline = speed->timeline();
+    const double fraction = double(history.at(index).ms - timeline->viewStartMs()) / timeline->spanMs();
+
+    AXOChartView *view = windowView("widgetChartSpeed");
+    moveMouse(view, plotPoint(view, fraction));
+    QVERIFY(timeline->cursorMs().has_value());
+    const QStringList speedLines = speed->cursorText().split(QLatin1Char('\n'));
+    QCOMPARE(speedLines.value(1), QStringLiteral("7 r/200/s"));
+    QVERIFY2(speedLines.value(0).startsWith(QStringLiteral("%1 s").arg(
+                 (history.at(index).ms - timeline->referenceMs()) / 1000.0, 0, 'f', 2)),
+             qPrintable(speedLines.value(0)));
+    const QStringList currentLines = windowChart("widgetChartCurrent")->cursorText().split(QLatin1Char('\n'));
+    QCOMPARE(currentLines.value(0), speedLines.value(0));
+    QVERIFY(currentLines.value(1).endsWith(QStringLiteral(" mA")));
+    QVERIFY(windowChart("widgetChartPosition")->cursorText().endsWith(QStringLiteral(" %")));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view->viewport(), &leave);
+    QVERIFY(speed->cursorText().isEmpty());
+    QVERIFY(windowChart("widgetChartCurrent")->cursorText().isEmpty());
+}
+
+// Through the buttons and the file dialog, as the operator saves what the
+// paused scope shows.
+void TestCharts::exportsVisibleSpan()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    AXOChart *speed = windowChart("widgetChartSpeed");
+    ChartTimeline *timeline = speed->timeline();
+    QVERIFY(!timeline->isLive());
+
+    const QString csvPath = folder.filePath(QStringLiteral("span.csv"));
+    auto answer = answerFileDialog(csvPath);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTest::mouseClick(button("btnChartExportCsv"), Qt::LeftButton);
+    QLocale::setDefault(previous);
+    QVERIFY(answer->seen);
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    QCOMPARE(lines.first(), QByteArray("time (s),time of day,position (%),speed (r/200/s),current (mA)"));
+    const int from = speed->history().lowerBound(timeline->viewStartMs());
+    const int to = speed->history().lowerBound(timeline->viewEndMs() + 1) - 1;
+    QCOMPARE(lines.size() - 1, to - from + 1);
+    const QList<QByteArray> last = lines.last().split(',');
+    QCOMPARE(last.size(), 5);
+    QCOMPARE(QString::fromLatin1(last.at(0)),
+             QString::number((speed->history().at(to).ms - timeline->referenceMs()) / 1000.0, 'f', 3));
+    QCOMPARE(last.at(3).toDouble(), speed->history().at(to).value);
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("span.csv")));
+
+    // The dialog opens in the folder of the last export.
+    const QString pngPath = folder.filePath(QStringLiteral("span.png"));
+    answer = answerFileDialog(pngPath);
+    QTest::mouseClick(button("btnChartExportPng"), Qt::LeftButton);
+    QVERIFY(answer->seen);
+    QCOMPARE(QFileInfo(answer->proposed).absolutePath(), QFileInfo(csvPath).absolutePath());
+    QImageReader reader(pngPath);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    auto *position = window->findChild<QGroupBox *>(QStringLiteral("groupBox_position"));
+    auto *current = window->findChild<QGroupBox *>(QStringLiteral("groupBox_current"));
+    const QRect charts = position->geometry().united(current->geometry());
+    QCOMPARE(image.size(), charts.size() * window->devicePixelRatioF());
+    // The trace is in it: the plot's middle row is not one colour.
+    const QPoint plotMiddle
+        = windowView("widgetChartSpeed")
+              ->mapTo(position->parentWidget(), plotPoint(windowView("widgetChartSpeed"), 0.5))
+        - charts.topLeft();
+    QSet<QRgb> colours;
+    for (int y = plotMiddle.y() - 60; y < plotMiddle.y() + 60; ++y)
+        colours.insert(image.pixel(plotMiddle.x(), y));
+    QVERIFY(colours.size() > 3);
+    resetScope();
+}
+
 void TestCharts::titlesFollowLanguage()
 {
     QVERIFY(window);
@@ -487,6 +867,10 @@ void TestCharts::titlesFollowLanguage()
     QCOMPARE(button("btnChartRead")->text(), QStringLiteral("开始"));
     button("btnChartRead")->click();
     QCOMPARE(button("btnChartRead")->text(), QStringLiteral("停止"));
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("暂停"));
+    button("btnChartPause")->click();
+    QCOMPARE(button("btnChartPause")->text(), QStringLiteral("继续"));
+    button("btnChartPause")->click();
 
     switchTo(1);
     QCOMPARE(position->axisYValues()->titleText(), QStringLiteral("Position(%)"));
