@@ -23,7 +23,6 @@ const char *const AlarmNames[]
 const char *const StateNames[] = { "Force Reached", "Position Reached", "Speed Reached", "Ready" };
 
 constexpr qint64 HandOffIntervalMs = 1000;
-constexpr double FineMedianMs = 10;
 const char LineEnd[] = "\r\n";
 
 qint32 longAt(const QVector<quint16> &words, int index)
@@ -546,23 +545,14 @@ void SampleRate::add(qint64 monotonicMs)
         m_times.removeFirst();
 }
 
+// What reached the file: periods over their span. A median would state the short period where
+// fast reads alternate with long status reads (31.7/s shown while 16 a second were written).
 double SampleRate::perSecond() const
 {
     if (m_times.size() < 2)
         return 0;
-    QVector<qint64> periods;
-    periods.reserve(m_times.size() - 1);
-    for (int i = 1; i < m_times.size(); ++i)
-        periods.append(m_times.at(i) - m_times.at(i - 1));
-    std::sort(periods.begin(), periods.end());
-    const int n = periods.size();
-    const double median
-        = n % 2 ? double(periods.at(n / 2)) : (periods.at(n / 2 - 1) + periods.at(n / 2)) / 2.0;
-    if (median >= FineMedianMs)
-        return 1000.0 / median;
-    // Periods of a few ms are whole milliseconds apart: the mean tells the rate finer.
     const qint64 span = m_times.last() - m_times.first();
-    return span > 0 ? 1000.0 * n / span : 0;
+    return span > 0 ? 1000.0 * (m_times.size() - 1) / span : 0;
 }
 
 void SampleRate::clear()

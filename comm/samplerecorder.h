@@ -167,8 +167,8 @@ private:
     std::thread m_writer;
 };
 
-// The achieved sample rate: median of the last 50 periods between samples; below 10 ms, where
-// whole milliseconds are too coarse, their mean.
+// The achieved sample rate: the last 50 periods between samples (51 samples) divided by their
+// time span, however uneven they are. A gap counts like any period: callers clear() after one.
 class WIREHUB_EXPORT SampleRate
 {
 public:

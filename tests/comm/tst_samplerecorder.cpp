@@ -518,17 +518,21 @@ void TestSampleRecorder::rate_data()
 {
     QTest::addColumn<QVector<qint64>>("periods");
     QTest::addColumn<double>("perSecond");
-    QTest::newRow("no sample") << QVector<qint64> {} << 0.0;
+    QTest::newRow("one sample") << QVector<qint64> {} << 0.0;
     QTest::newRow("steady 10 ms") << QVector<qint64>(20, 10) << 100.0;
-    QTest::newRow("one link gap does not count")
-        << (QVector<qint64>(30, 20) << 3000 << QVector<qint64>(10, 20)) << 50.0;
-    QTest::newRow("only the last 50 periods")
-        << (QVector<qint64>(60, 100) << QVector<qint64>(26, 10)) << 100.0;
-    QTest::newRow("even count: middle two") << QVector<qint64> { 10, 10, 30, 30 } << 50.0;
+    // A fast read, then a status read that takes long on a slow line: the short period is the
+    // most common one, the rate is what the two make together.
+    QVector<qint64> alternating;
+    for (int i = 0; i < 40; ++i)
+        alternating << 10 << 115;
+    QTest::newRow("10/115 ms alternating") << alternating << 16.0;
+    QTest::newRow("10/115 ms alternating, one fast more") << alternating.mid(0, 49) << 16.28;
+    QTest::newRow("more than 51 samples: only the last 50 periods")
+        << (QVector<qint64>(1, 5000) << QVector<qint64>(50, 20)) << 50.0;
     QVector<qint64> fine;
     for (int i = 0; i < 10; ++i)
         fine << 7 << 6 << 7;
-    QTest::newRow("few ms: mean, not whole-ms median") << fine << 150.0;
+    QTest::newRow("few ms, finer than whole ms") << fine << 150.0;
     QTest::newRow("faster than the clock") << QVector<qint64>(5, 0) << 0.0;
 }
 
@@ -537,11 +541,9 @@ void TestSampleRecorder::rate()
     QFETCH(QVector<qint64>, periods);
     QFETCH(double, perSecond);
     SampleRate rate;
-    if (!periods.isEmpty())
-        addPeriods(rate, periods);
-    else
-        rate.add(5);
-    QCOMPARE(rate.perSecond(), perSecond);
+    QCOMPARE(rate.perSecond(), 0.0);
+    addPeriods(rate, periods);
+    QVERIFY2(qAbs(rate.perSecond() - perSecond) < 0.01, qPrintable(QString::number(rate.perSecond())));
     rate.clear();
     QCOMPARE(rate.perSecond(), 0.0);
 }
