@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -254,7 +255,12 @@ bool SampleRecorder::start(const QString &path, const RecordingSource &source, Q
     m_recording = true;
     if (!openPart(1, why))
         return false;
-    m_writer = std::thread(&SampleRecorder::writerLoop, this);
+    try {
+        m_writer = std::thread(&SampleRecorder::writerLoop, this);
+    } catch (const std::system_error &error) {
+        fail(QStringLiteral("Cannot start a thread: %1").arg(QString::fromLocal8Bit(error.what())), why);
+        return false;
+    }
     m_sinceHandOff.start();
     return true;
 }
