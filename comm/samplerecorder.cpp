@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -21,8 +23,7 @@ const char *const AlarmNames[]
     = { "Over Temperature", "Locked", "Over Speed", "Init Failure", "Over Limit", "Falling" };
 const char *const StateNames[] = { "Force Reached", "Position Reached", "Speed Reached", "Ready" };
 
-constexpr qint64 FlushIntervalMs = 1000;
-constexpr double FineMedianMs = 10;
+constexpr qint64 HandOffIntervalMs = 1000;
 const char LineEnd[] = "\r\n";
 
 qint32 longAt(const QVector<quint16> &words, int index)
@@ -89,7 +90,7 @@ int writeSome(int fd, const char *data, qint64 size)
 }
 int syncData(int fd)
 {
-    return _commit(fd);
+    return _commit(fd) == 0 ? 0 : errno;
 }
 int closeFd(int fd)
 {
@@ -110,7 +111,7 @@ ssize_t writeSome(int fd, const char *data, qint64 size)
 }
 int syncData(int fd)
 {
-    return ::fdatasync(fd);
+    return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 int closeFd(int fd)
 {
@@ -239,14 +240,33 @@ bool SampleRecorder::start(const QString &path, const RecordingSource &source, Q
     m_started = QDateTime::currentDateTimeUtc();
     m_toStdout = path == QLatin1String("-");
     m_pending.clear();
+    m_pendingRows = 0;
     m_haveFirst = false;
     m_rows = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queued.clear();
+        m_queuedRows = 0;
+        m_syncWanted = false;
+        m_quit = false;
+        m_writerError.clear();
+        m_rowsWritten = 0;
+    }
     m_recording = true;
     if (!openPart(1, why))
         return false;
+    try {
+        m_writer = std::thread(&SampleRecorder::writerLoop, this);
+    } catch (const std::system_error &error) {
+        fail(QStringLiteral("Cannot start a thread: %1").arg(QString::fromLocal8Bit(error.what())), why);
+        return false;
+    }
+    m_sinceHandOff.start();
     return true;
 }
 
+// The comment and header lines are written here, in the caller's thread, so that a file that
+// cannot take even those fails at once; the writer thread syncs them.
 bool SampleRecorder::openPart(int part, QString *why)
 {
     const QString path = numberedPath(m_basePath, part);
@@ -271,8 +291,18 @@ bool SampleRecorder::openPart(int part, QString *why)
                    commentSafe(m_source.programVersion),
                    m_source.fast ? QStringLiteral("fast") : QStringLiteral("status"), formatTime(m_started))
               .arg(part);
-    m_pending.prepend((comment + QLatin1String(LineEnd) + headerLine() + QLatin1String(LineEnd)).toUtf8());
-    return writeOut(why);
+    const QString error
+        = writeAll((comment + QLatin1String(LineEnd) + headerLine() + QLatin1String(LineEnd)).toUtf8());
+    if (!error.isEmpty()) {
+        fail(error, why);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_syncWanted = true;
+    }
+    m_wake.notify_one();
+    return true;
 }
 
 bool SampleRecorder::append(const RecordSample &sample, QString *why)
@@ -282,6 +312,8 @@ bool SampleRecorder::append(const RecordSample &sample, QString *why)
             *why = QStringLiteral("Not recording");
         return false;
     }
+    if (writerFailed(why))
+        return false;
     if (!m_haveFirst) {
         m_haveFirst = true;
         m_firstMs = sample.monotonicMs;
@@ -290,7 +322,10 @@ bool SampleRecorder::append(const RecordSample &sample, QString *why)
         m_fileHasRows = true;
         m_fileFirstMs = sample.monotonicMs;
     } else if (!m_toStdout && sample.monotonicMs - m_fileFirstMs >= qint64(m_rollOverSeconds) * 1000) {
-        if (!writeOut(why))
+        if (!handOff(why))
+            return false;
+        waitForWriter();
+        if (writerFailed(why))
             return false;
         closeFile();
         if (!openPart(m_paths.size() + 1, why))
@@ -299,9 +334,10 @@ bool SampleRecorder::append(const RecordSample &sample, QString *why)
         m_fileFirstMs = sample.monotonicMs;
     }
     m_pending += (formatRow(sample, sample.monotonicMs - m_firstMs) + QLatin1String(LineEnd)).toUtf8();
+    ++m_pendingRows;
     ++m_rows;
-    if (m_sinceFlush.hasExpired(FlushIntervalMs))
-        return writeOut(why);
+    if (m_sinceHandOff.hasExpired(HandOffIntervalMs))
+        return handOff(why);
     return true;
 }
 
@@ -315,7 +351,7 @@ bool SampleRecorder::markGap(const QDateTime &when, const QString &reason, QStri
     m_pending += QStringLiteral("# gap %1: %2%3")
                      .arg(formatTime(when), commentSafe(reason), QLatin1String(LineEnd))
                      .toUtf8();
-    return writeOut(why);
+    return handOff(why);
 }
 
 bool SampleRecorder::flush(QString *why)
@@ -325,36 +361,116 @@ bool SampleRecorder::flush(QString *why)
             *why = QStringLiteral("Not recording");
         return false;
     }
-    return writeOut(why);
+    return handOff(why);
 }
 
-bool SampleRecorder::writeOut(QString *why)
+bool SampleRecorder::handOff(QString *why)
 {
-    m_sinceFlush.start();
+    if (writerFailed(why))
+        return false;
+    m_sinceHandOff.start();
+    if (m_pending.isEmpty())
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queued += m_pending;
+        m_queuedRows += m_pendingRows;
+    }
+    m_wake.notify_one();
+    m_pending.clear();
+    m_pendingRows = 0;
+    return true;
+}
+
+bool SampleRecorder::writerFailed(QString *why)
+{
+    QString error;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        error = m_writerError;
+    }
+    if (error.isEmpty())
+        return false;
+    fail(error, why);
+    return true;
+}
+
+// Bounded by what was handed off: the writer takes no new lines while the caller waits here.
+void SampleRecorder::waitForWriter()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_writing && !m_syncWanted && m_queued.isEmpty(); });
+}
+
+// The writer finishes what it was handed before it quits.
+void SampleRecorder::stopWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void SampleRecorder::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_syncWanted || !m_queued.isEmpty(); });
+        if (m_queued.isEmpty() && !m_syncWanted)
+            return;
+        QByteArray batch;
+        batch.swap(m_queued);
+        const qint64 rows = std::exchange(m_queuedRows, 0);
+        m_syncWanted = false;
+        m_writing = true;
+        lock.unlock();
+
+        QString error = writeAll(batch);
+        if (error.isEmpty()) {
+            const int syncError = m_sync ? m_sync(m_fd) : syncData(m_fd);
+            // Pipes and terminals cannot be synced and need not be.
+            if (syncError != 0 && syncError != EINVAL && syncError != EROFS && syncError != ENOTSUP)
+                error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(currentPath()),
+                                                     qt_error_string(syncError));
+        }
+
+        lock.lock();
+        m_writing = false;
+        if (!error.isEmpty()) {
+            // Lines after a failure would leave a hole in the file: the caller's next call stops.
+            m_writerError = error;
+            m_queued.clear();
+            m_queuedRows = 0;
+            m_syncWanted = false;
+            m_idle.notify_all();
+            return;
+        }
+        m_rowsWritten += rows;
+        m_idle.notify_all();
+    }
+}
+
+QString SampleRecorder::writeAll(const QByteArray &data)
+{
     qint64 done = 0;
-    while (done < m_pending.size()) {
-        const auto written = writeSome(m_fd, m_pending.constData() + done, m_pending.size() - done);
+    while (done < data.size()) {
+        const auto written = writeSome(m_fd, data.constData() + done, data.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
             const QString reason = qt_error_string(written < 0 ? errno : ENOSPC);
             // A line cut short would spoil the file for a spreadsheet: keep whole lines only.
             if (done > 0 && !m_toStdout)
-                truncateTo(m_fd, m_fileBytes + m_pending.lastIndexOf('\n', int(done) - 1) + 1);
-            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(currentPath()), reason), why);
-            return false;
+                truncateTo(m_fd, m_fileBytes + data.lastIndexOf('\n', int(done) - 1) + 1);
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(currentPath()), reason);
         }
         done += written;
     }
     m_fileBytes += done;
-    m_pending.clear();
-    // Pipes and terminals cannot be synced and need not be.
-    if (syncData(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-        fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(currentPath()), qt_error_string(errno)),
-             why);
-        return false;
-    }
-    return true;
+    return QString();
 }
 
 void SampleRecorder::fail(const QString &reason, QString *why)
@@ -362,6 +478,8 @@ void SampleRecorder::fail(const QString &reason, QString *why)
     if (why)
         *why = reason;
     m_pending.clear();
+    m_pendingRows = 0;
+    stopWriter();
     closeFile();
     m_recording = false;
 }
@@ -373,13 +491,21 @@ void SampleRecorder::closeFile()
     m_fd = -1;
 }
 
-void SampleRecorder::stop()
+bool SampleRecorder::stop(QString *why)
 {
     if (!m_recording)
-        return;
-    writeOut(nullptr);
+        return true;
+    if (!handOff(why))
+        return false;
+    stopWriter();
     closeFile();
     m_recording = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_writerError.isEmpty())
+        return true;
+    if (why)
+        *why = m_writerError;
+    return false;
 }
 
 bool SampleRecorder::isRecording() const
@@ -402,6 +528,17 @@ qint64 SampleRecorder::rows() const
     return m_rows;
 }
 
+qint64 SampleRecorder::rowsWritten() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rowsWritten;
+}
+
+void SampleRecorder::setSyncFunction(SyncFunction sync)
+{
+    m_sync = std::move(sync);
+}
+
 void SampleRecorder::setRollOverSeconds(int seconds)
 {
     m_rollOverSeconds = std::max(1, seconds);
@@ -414,23 +551,14 @@ void SampleRate::add(qint64 monotonicMs)
         m_times.removeFirst();
 }
 
+// What reached the file: periods over their span. A median would state the short period where
+// fast reads alternate with long status reads (31.7/s shown while 16 a second were written).
 double SampleRate::perSecond() const
 {
     if (m_times.size() < 2)
         return 0;
-    QVector<qint64> periods;
-    periods.reserve(m_times.size() - 1);
-    for (int i = 1; i < m_times.size(); ++i)
-        periods.append(m_times.at(i) - m_times.at(i - 1));
-    std::sort(periods.begin(), periods.end());
-    const int n = periods.size();
-    const double median
-        = n % 2 ? double(periods.at(n / 2)) : (periods.at(n / 2 - 1) + periods.at(n / 2)) / 2.0;
-    if (median >= FineMedianMs)
-        return 1000.0 / median;
-    // Periods of a few ms are whole milliseconds apart: the mean tells the rate finer.
     const qint64 span = m_times.last() - m_times.first();
-    return span > 0 ? 1000.0 * n / span : 0;
+    return span > 0 ? 1000.0 * (m_times.size() - 1) / span : 0;
 }
 
 void SampleRate::clear()

@@ -22,7 +22,8 @@
 //   suffix), each file with its own comment and header lines. Existing files of those names are
 //   overwritten. The path "-" writes to standard output, without roll-over.
 //
-// Not thread-safe: one owner calls everything.
+// One owner calls everything; the disk work runs in a writer thread of the recorder's own, so a
+// slow disk (a USB stick, a network share) never holds up the caller.
 
 #include "registermap.h"
 #include "wirehub_global.h"
@@ -33,6 +34,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 // What a recording file says about where its data came from (the comment line above the header).
 struct WIREHUB_EXPORT RecordingSource
@@ -78,30 +84,36 @@ public:
     SampleRecorder(const SampleRecorder &) = delete;
     SampleRecorder &operator=(const SampleRecorder &) = delete;
 
-    // Opens path (creating or emptying it) and writes the comment and header lines to disk;
-    // false with a reason the user can read ("<file>: Permission denied").
+    // Opens path (creating or emptying it) and writes the comment and header lines; false with a
+    // reason the user can read ("<file>: Permission denied").
     bool start(const QString &path, const RecordingSource &source, QString *why);
-    // Buffers one complete line. Lines reach the disk at least once a second (written whole, then
-    // synced) so a crash loses at most the last second. Rolls over to the next numbered file when
-    // the current one holds rollOverSeconds of samples. false with the reason ("No space left on
-    // device") when a write or the roll-over fails: the recorder has then stopped, and every line
-    // written before stays on disk.
+    // Buffers one complete line. Lines go to the writer thread at least once a second, which
+    // writes them whole and syncs them, so a crash loses at most the last second or so. Rolls
+    // over to the next numbered file when the current one holds rollOverSeconds of samples; only
+    // then does the caller wait, for what is pending to reach the old file. false with the reason
+    // ("<file>: No space left on device") when a write or sync failed since the last call, or the
+    // roll-over failed: the recorder has then stopped, and every line written before stays on disk.
     bool append(const RecordSample &sample, QString *why);
-    // A line marking a gap (link lost, reading paused), written to disk at once.
+    // A line marking a gap (link lost, reading paused), handed to the writer at once.
     bool markGap(const QDateTime &when, const QString &reason, QString *why);
-    // Writes what append buffered now; callers run it from a 1 s timer so a quiet recording is
-    // on disk too. Like append and markGap, false ("Not recording") once the recorder stopped.
-    // The write and the sync run in the caller's thread (bench_record prints what they cost).
+    // Hands what append buffered to the writer without waiting for the disk; callers run it from
+    // a 1 s timer so a quiet recording is on disk too. Like append and markGap, false with the
+    // writer's failure, or "Not recording" once the recorder stopped.
     bool flush(QString *why);
-    // Flushes and closes; safe to call twice. Call flush() first to learn whether the last lines
-    // went out.
-    void stop();
+    // Writes the rest, waits for the writer to sync it, and closes; safe to call twice. false
+    // with the reason when lines written since the last call did not reach the disk.
+    bool stop(QString *why = nullptr);
 
     bool isRecording() const;
     QString currentPath() const;
     QStringList paths() const; // every file of this recording, in order
-    qint64 rows() const;
+    qint64 rows() const; // rows appended
+    qint64 rowsWritten() const; // rows known to be on disk: written and synced
     void setRollOverSeconds(int seconds);
+    // The sync of the writer thread (a slow or failing disk in tests); returns 0 or an errno
+    // value. Set it before start().
+    using SyncFunction = std::function<int(int fd)>;
+    void setSyncFunction(SyncFunction sync);
 
     static QString numberedPath(const QString &path, int part); // part 1 is path itself
     static QString headerLine();
@@ -110,7 +122,12 @@ public:
 
 private:
     bool openPart(int part, QString *why);
-    bool writeOut(QString *why);
+    bool handOff(QString *why);
+    bool writerFailed(QString *why);
+    void waitForWriter();
+    void stopWriter();
+    void writerLoop();
+    QString writeAll(const QByteArray &data);
     void closeFile();
     void fail(const QString &reason, QString *why);
 
@@ -118,22 +135,40 @@ private:
     QString m_basePath;
     QStringList m_paths;
     QDateTime m_started;
-    int m_fd = -1;
     bool m_toStdout = false;
     bool m_recording = false;
     QByteArray m_pending; // complete lines only
-    qint64 m_fileBytes = 0; // bytes of complete lines in the current file
-    QElapsedTimer m_sinceFlush;
+    qint64 m_pendingRows = 0;
+    QElapsedTimer m_sinceHandOff;
     qint64 m_firstMs = 0;
     qint64 m_fileFirstMs = 0;
     bool m_haveFirst = false;
     bool m_fileHasRows = false;
     qint64 m_rows = 0;
     int m_rollOverSeconds = 3600;
+    SyncFunction m_sync;
+
+    // The open file belongs to the writer thread while it has lines to write or sync, and to the
+    // caller otherwise (start, roll-over and stop wait until the writer is idle or gone).
+    int m_fd = -1;
+    qint64 m_fileBytes = 0; // bytes of complete lines in the current file
+
+    // Everything below is shared with the writer thread: guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake; // the writer has work or must quit
+    std::condition_variable m_idle; // the writer finished a batch
+    QByteArray m_queued;
+    qint64 m_queuedRows = 0;
+    bool m_syncWanted = false; // lines the caller wrote itself (comment and header) want a sync
+    bool m_writing = false;
+    bool m_quit = false;
+    QString m_writerError; // the first failure; the writer drops every line after it
+    qint64 m_rowsWritten = 0;
+    std::thread m_writer;
 };
 
-// The achieved sample rate: median of the last 50 periods between samples; below 10 ms, where
-// whole milliseconds are too coarse, their mean.
+// The achieved sample rate: the last 50 periods between samples (51 samples) divided by their
+// time span, however uneven they are. A gap counts like any period: callers clear() after one.
 class WIREHUB_EXPORT SampleRate
 {
 public:

@@ -4,12 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 using Words = QVector<quint16>;
@@ -61,6 +67,11 @@ int rowsWithColumns(const CsvFile &csv)
                              [](const QStringList &record) { return record.size() == Columns; }));
 }
 
+int realSync(int fd)
+{
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
 void addPeriods(SampleRate &rate, const QVector<qint64> &periods)
 {
     qint64 t = 1000;
@@ -81,6 +92,9 @@ private slots:
     void roundTrip();
     void germanLocaleWritesPoint();
     void flushAndGapReachTheDisk();
+    void slowSyncHoldsNobodyUp();
+    void writerFailureIsToldByTheNextCall_data();
+    void writerFailureIsToldByTheNextCall();
     void rollOver();
     void failures_data();
     void failures();
@@ -232,9 +246,11 @@ void TestSampleRecorder::flushAndGapReachTheDisk()
 
     QVERIFY(recorder.append(fastSample(0), &why));
     QVERIFY(recorder.flush(&why));
+    QTRY_COMPARE(recorder.rowsWritten(), 1);
     QCOMPARE(readCsv(path).records.size(), 2);
 
     QVERIFY(recorder.markGap(baseTime.addSecs(1), QStringLiteral("Connection refused, retrying"), &why));
+    QTRY_COMPARE(readCsv(path).comments.size(), 2);
     CsvFile csv = readCsv(path);
     QVERIFY(csv.complete);
     QCOMPARE(csv.comments.last(),
@@ -247,6 +263,114 @@ void TestSampleRecorder::flushAndGapReachTheDisk()
     csv = readCsv(path);
     QCOMPARE(csv.records.size(), 3);
     QCOMPARE(csv.records.last().at(1), QStringLiteral("3.000"));
+}
+
+// A sync that takes long (a USB stick, a network share) holds up neither append nor flush;
+// stop() waits for it, and then every row is on disk.
+void TestSampleRecorder::slowSyncHoldsNobodyUp()
+{
+    const QString path = m_dir.filePath(QStringLiteral("slow.csv"));
+    QSemaphore syncEntered;
+    QSemaphore syncMayReturn;
+    std::atomic<int> syncsReturned { 0 };
+    SampleRecorder recorder;
+    recorder.setSyncFunction([&](int fd) {
+        syncEntered.release();
+        // Bounded, so that a caller that does wait fails the test instead of hanging it.
+        syncMayReturn.tryAcquire(1, 10000);
+        ++syncsReturned;
+        return realSync(fd);
+    });
+    QString why;
+    QVERIFY(recorder.start(path, source(true), &why));
+    QVERIFY(syncEntered.tryAcquire(1, 30000)); // the header's sync, held
+
+    for (int row = 0; row < 200; ++row)
+        QVERIFY(recorder.append(fastSample(row * 10), &why));
+    QVERIFY(recorder.flush(&why));
+    QVERIFY(recorder.markGap(baseTime.addSecs(2), QStringLiteral("paused"), &why));
+    QVERIFY(recorder.flush(&why));
+    QCOMPARE(syncsReturned.load(), 0);
+    QCOMPARE(recorder.rowsWritten(), 0);
+
+    syncMayReturn.release();
+    QVERIFY(syncEntered.tryAcquire(1, 30000)); // the rows' sync, held: they are written, not yet synced
+    QCOMPARE(readCsv(path).records.size(), 201);
+    QCOMPARE(recorder.rowsWritten(), 0);
+
+    std::atomic<bool> released { false };
+    std::thread releaser([&] {
+        QThread::msleep(100);
+        released = true;
+        syncMayReturn.release();
+    });
+    const bool stopped = recorder.stop(&why);
+    const bool stopWaited = released;
+    releaser.join();
+    QVERIFY2(stopped, qPrintable(why));
+    QVERIFY(stopWaited);
+    QCOMPARE(syncsReturned.load(), 2);
+    QCOMPARE(recorder.rowsWritten(), 200);
+    const CsvFile csv = readCsv(path);
+    QVERIFY(csv.complete);
+    QCOMPARE(rowsWithColumns(csv), 201);
+    QCOMPARE(csv.records.last().at(1), QStringLiteral("1.990"));
+    QVERIFY(csv.comments.last().startsWith(QStringLiteral("gap ")));
+}
+
+// The writer's failure stops the recording at the caller's next call, with the reason; rows
+// synced before stay.
+void TestSampleRecorder::writerFailureIsToldByTheNextCall_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("append") << "append";
+    QTest::newRow("flush") << "flush";
+    QTest::newRow("markGap") << "markGap";
+    QTest::newRow("stop") << "stop";
+}
+
+void TestSampleRecorder::writerFailureIsToldByTheNextCall()
+{
+    QFETCH(QString, call);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eio.csv"));
+    std::atomic<int> syncError { 0 };
+    SampleRecorder recorder;
+    recorder.setSyncFunction([&](int fd) { return syncError ? syncError.load() : realSync(fd); });
+    QString why;
+    QVERIFY(recorder.start(path, source(), &why));
+    for (qint64 ms : { 0, 100, 200 })
+        QVERIFY(recorder.append(fastSample(ms), &why));
+    QVERIFY(recorder.flush(&why));
+    QTRY_COMPARE(recorder.rowsWritten(), 3);
+
+    syncError = EIO;
+    QVERIFY(recorder.append(fastSample(300), &why));
+    QVERIFY(recorder.flush(&why));
+    qint64 ms = 400;
+    const std::function<bool()> next = [&] {
+        if (call == QLatin1String("append"))
+            return recorder.append(fastSample(ms += 100), &why);
+        if (call == QLatin1String("flush"))
+            return recorder.flush(&why);
+        if (call == QLatin1String("markGap"))
+            return recorder.markGap(baseTime, QStringLiteral("paused"), &why);
+        return recorder.stop(&why);
+    };
+    bool told = false; // QTRY_VERIFY evaluates once more after success: call until told, not after
+    QTRY_VERIFY(told || (told = !next()));
+    QVERIFY2(why.endsWith(QStringLiteral("Input/output error")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("eio.csv")), qPrintable(why));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(recorder.rowsWritten(), 3);
+    QVERIFY(!recorder.flush(&why));
+    QCOMPARE(why, QStringLiteral("Not recording"));
+    QVERIFY(recorder.stop(&why));
+
+    const CsvFile csv = readCsv(path);
+    QVERIFY(csv.complete);
+    QVERIFY(csv.records.size() >= 4);
+    QCOMPARE(csv.records.at(3).at(1), QStringLiteral("0.200"));
 }
 
 void TestSampleRecorder::rollOver()
@@ -356,11 +480,11 @@ void TestSampleRecorder::lineCutShortIsRemoved()
     rlimit small = saved;
     small.rlim_cur = rlim_t(limit);
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool flushed = recorder.flush(&why);
+    const bool stopped = recorder.stop(&why);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(!flushed);
+    QVERIFY(!stopped);
     QVERIFY2(why.endsWith(QStringLiteral("File too large")), qPrintable(why));
     const CsvFile csv = readCsv(path);
     QVERIFY(csv.complete);
@@ -394,17 +518,21 @@ void TestSampleRecorder::rate_data()
 {
     QTest::addColumn<QVector<qint64>>("periods");
     QTest::addColumn<double>("perSecond");
-    QTest::newRow("no sample") << QVector<qint64> {} << 0.0;
+    QTest::newRow("one sample") << QVector<qint64> {} << 0.0;
     QTest::newRow("steady 10 ms") << QVector<qint64>(20, 10) << 100.0;
-    QTest::newRow("one link gap does not count")
-        << (QVector<qint64>(30, 20) << 3000 << QVector<qint64>(10, 20)) << 50.0;
-    QTest::newRow("only the last 50 periods")
-        << (QVector<qint64>(60, 100) << QVector<qint64>(26, 10)) << 100.0;
-    QTest::newRow("even count: middle two") << QVector<qint64> { 10, 10, 30, 30 } << 50.0;
+    // A fast read, then a status read that takes long on a slow line: the short period is the
+    // most common one, the rate is what the two make together.
+    QVector<qint64> alternating;
+    for (int i = 0; i < 40; ++i)
+        alternating << 10 << 115;
+    QTest::newRow("10/115 ms alternating") << alternating << 16.0;
+    QTest::newRow("10/115 ms alternating, one fast more") << alternating.mid(0, 49) << 16.28;
+    QTest::newRow("more than 51 samples: only the last 50 periods")
+        << (QVector<qint64>(1, 5000) << QVector<qint64>(50, 20)) << 50.0;
     QVector<qint64> fine;
     for (int i = 0; i < 10; ++i)
         fine << 7 << 6 << 7;
-    QTest::newRow("few ms: mean, not whole-ms median") << fine << 150.0;
+    QTest::newRow("few ms, finer than whole ms") << fine << 150.0;
     QTest::newRow("faster than the clock") << QVector<qint64>(5, 0) << 0.0;
 }
 
@@ -413,11 +541,9 @@ void TestSampleRecorder::rate()
     QFETCH(QVector<qint64>, periods);
     QFETCH(double, perSecond);
     SampleRate rate;
-    if (!periods.isEmpty())
-        addPeriods(rate, periods);
-    else
-        rate.add(5);
-    QCOMPARE(rate.perSecond(), perSecond);
+    QCOMPARE(rate.perSecond(), 0.0);
+    addPeriods(rate, periods);
+    QVERIFY2(qAbs(rate.perSecond() - perSecond) < 0.01, qPrintable(QString::number(rate.perSecond())));
     rate.clear();
     QCOMPARE(rate.perSecond(), 0.0);
 }
