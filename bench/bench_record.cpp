@@ -54,7 +54,7 @@ struct Figures
 {
     qint64 rows = 0;
     double seconds = 0;
-    double median = 0;
+    double stated = 0;
 };
 
 Figures record(const LinkSettings &settings, RecordRun::Options options, const QString &path)
@@ -71,15 +71,15 @@ Figures record(const LinkSettings &settings, RecordRun::Options options, const Q
 
 void print(const char *what, const Figures &f, double limit)
 {
-    std::printf("%-46s %6lld rows in %.2f s: %7.1f rows/s, median %7.1f/s", what, f.rows, f.seconds,
-                f.rows / f.seconds, f.median);
+    std::printf("%-46s %6lld rows in %.2f s: %7.1f rows/s, stated %7.1f/s", what, f.rows, f.seconds,
+                f.rows / f.seconds, f.stated);
     if (limit > 0)
-        std::printf("; line limit %.1f/s, ratio %.2f", limit, f.median / limit);
+        std::printf("; line limit %.1f/s, ratio %.2f", limit, f.stated / limit);
     std::printf("\n");
 }
 
-// What one second of fast rows costs the caller's thread when it goes to disk (write and
-// fdatasync): the window calls flush() from its GUI thread.
+// What one second of fast rows costs the caller's thread when it is flushed: the window calls
+// flush() from its GUI thread, and the write and fdatasync run on the recorder's writer thread.
 void flushCost(const QString &path)
 {
     SampleRecorder recorder;
@@ -109,7 +109,7 @@ void flushCost(const QString &path)
         worstNs = std::max(worstNs, ns);
     }
     recorder.stop();
-    std::printf("flush of 100 fast rows (write + fdatasync) in %s: mean %.2f ms, worst %.2f ms\n",
+    std::printf("flush of 100 fast rows (handed to the writer thread) in %s: mean %.2f ms, worst %.2f ms\n",
                 qPrintable(QFileInfo(path).absolutePath()), totalNs / 1e6 / Flushes, worstNs / 1e6);
 }
 

@@ -84,11 +84,10 @@ void RecordPanel::startOrStop()
     if (recorder.isRecording()) {
         // The last lines go out here: a failure is told like any other.
         QString why;
-        if (!recorder.flush(&why)) {
+        if (!recorder.stop(&why)) {
             failed(why);
             return;
         }
-        recorder.stop();
         showIdle();
         return;
     }
@@ -302,7 +301,7 @@ void RecordPanel::flush()
         return;
     QString why;
     if (recorder.flush(&why))
-        rowsOnDisk = recorder.rows();
+        rowsOnDisk = recorder.rowsWritten();
     else
         failed(why);
 }
@@ -327,9 +326,8 @@ void RecordPanel::failed(const QString &why)
 void RecordPanel::finish()
 {
     QString why;
-    if (recorder.isRecording() && !recorder.flush(&why))
+    if (recorder.isRecording() && !recorder.stop(&why))
         qCWarning(lcWindow).noquote() << "recording: the last lines were not written:" << why;
-    recorder.stop();
     showIdle();
 }
 

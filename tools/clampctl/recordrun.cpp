@@ -161,9 +161,8 @@ RecordRun::Outcome RecordRun::run()
             sleepUntil(dueMs);
         }
     }
-    if (!failed && !recorder.flush(&why))
+    if (!recorder.stop(failed ? nullptr : &why) && !failed)
         failed = true;
-    recorder.stop();
     const double seconds = (nowMs() - startMs) / 1000.0;
     m_rows = recorder.rows();
     m_achieved = achieved.perSecond();

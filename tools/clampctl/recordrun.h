@@ -42,7 +42,7 @@ public:
     QString error() const { return m_error; }
     QString summary() const { return m_summary; }
     qint64 rows() const { return m_rows; }
-    double achievedRate() const { return m_achieved; } // median of the last 50 periods
+    double achievedRate() const { return m_achieved; } // the last 50 periods over their span
 
     // Samples per second the mode asks for; 0 for back to back.
     static double pacedRate(const Options &options);
