@@ -553,12 +553,13 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
 
 std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why, int &status)
 {
-    QList<ConfigFileEntry> entries;
-    if (!ConfigFile::read(m_args.first(), entries, why)) {
+    ConfigFile::Contents file = ConfigFile::readFile(m_args.first());
+    if (!file.ok()) {
+        why = file.why;
         status = ExitCode::FileError;
         return nullptr;
     }
-    auto restore = std::make_shared<ConfigRestore>(entries);
+    auto restore = std::make_shared<ConfigRestore>(std::move(file));
     if (!restore->keepOnly(m_parser.values(QStringLiteral("only")), why))
         return nullptr;
     const bool check = m_command == QLatin1String("check");
