@@ -140,15 +140,19 @@ void TestConfigExportWindow::selectionKeepsTheOrderOfChecking()
 void TestConfigExportWindow::groupShownOnlyWhenTheSettingSaysSo()
 {
     AppSettings *settings = AppSettings::instance();
+    settings->settings()->remove(QStringLiteral("AppSettings/ConfigManager"));
+    {
+        AXOControlWindow fresh;
+        QVERIFY(!child<QGroupBox>(&fresh, "gBoxConfigManager")->isHidden());
+    }
+    QCOMPARE(settings->settings()->value(QStringLiteral("AppSettings/ConfigManager")).toInt(), 1);
+    // A Settings.ini that says off keeps it off.
+    settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 0);
     {
         AXOControlWindow hidden;
         QVERIFY(child<QGroupBox>(&hidden, "gBoxConfigManager")->isHidden());
     }
-    QCOMPARE(settings->settings()->value(QStringLiteral("AppSettings/ConfigManager")).toInt(), 0);
     settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 1);
-    AXOControlWindow shown;
-    QVERIFY(!child<QGroupBox>(&shown, "gBoxConfigManager")->isHidden());
-    settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 0);
 }
 
 void TestConfigExportWindow::initTestCase()
