@@ -98,7 +98,8 @@ QVector<quint16> ConfigCompare::factoryWords(const Parameters::Parameter &parame
     return result;
 }
 
-QString ConfigCompare::shown(const Parameters::Parameter &parameter, const QVector<quint16> &words)
+QString ConfigCompare::shown(const Parameters::Parameter &parameter, const QVector<quint16> &words,
+                             Texts texts)
 {
     if (words.size() != parameter.words)
         return QString();
@@ -107,7 +108,9 @@ QString ConfigCompare::shown(const Parameters::Parameter &parameter, const QVect
     const int value = Parameters::fromWords(parameter, words.constData());
     if (parameter.codes != Parameters::CodeList::None) {
         if (const Parameters::Code *code = Parameters::findCode(parameter.codes, value))
-            return QCoreApplication::translate("AXOControlWindow", code->text, code->disambiguation);
+            return texts == Texts::Translated
+                ? QCoreApplication::translate("AXOControlWindow", code->text, code->disambiguation)
+                : QString::fromUtf8(code->text);
         return QString::number(value);
     }
     QString text = QString::number(Parameters::toDisplay(parameter, value), 'f', decimalsOf(parameter.scale));
@@ -279,11 +282,13 @@ ConfigCompare::Identity ConfigCompare::identityOf(const DriveWords &words)
 
 ConfigCompare::Identity ConfigCompare::identityOf(const ConfigFile::Contents &file)
 {
-    Identity identity { file.about.value(AboutModel).toString(), file.about.value(AboutHardware).toString() };
+    // The settings the file would write win over what "About" says of the
+    // drive it was saved from: they are what a restore would put in.
+    Identity identity { textAt(file.entries, R::ProductModel), textAt(file.entries, R::HardwareVersion) };
     if (identity.model.isEmpty())
-        identity.model = textAt(file.entries, R::ProductModel);
+        identity.model = file.about.value(AboutModel).toString();
     if (identity.hardware.isEmpty())
-        identity.hardware = textAt(file.entries, R::HardwareVersion);
+        identity.hardware = file.about.value(AboutHardware).toString();
     return identity;
 }
 

@@ -94,12 +94,20 @@ public:
     // The identity registers the model warning compares.
     static QList<Block> identityBlocks();
     static Identity identityOf(const DriveWords &words);
-    // A file's model and hardware from its "About" member, else from its identity settings.
+    // A file's model and hardware from its identity settings, else from its "About" member.
     static Identity identityOf(const ConfigFile::Contents &file);
     // A parameter's factory value as register words.
     static QVector<quint16> factoryWords(const Parameters::Parameter &parameter);
     // A setting in the unit the operator sees: "12.50 mm", a code's name, a text.
-    static QString shown(const Parameters::Parameter &parameter, const QVector<quint16> &words);
+    // Files keep the code names untranslated, so that a file reads the same
+    // whichever language wrote it.
+    enum class Texts
+    {
+        Translated,
+        Source,
+    };
+    static QString shown(const Parameters::Parameter &parameter, const QVector<quint16> &words,
+                         Texts texts = Texts::Translated);
     static QString statusName(Status status);
     static QString outcomeName(Outcome outcome);
 
@@ -113,7 +121,6 @@ public:
     bool setChecked(int row, bool checked);
     bool isCheckable(int row) const;
 
-    // The file's model and hardware from its "About" member, else from its identity settings.
     Identity fileIdentity() const { return m_fileIdentity; }
     Identity driveIdentity() const { return m_driveIdentity; }
     void setDriveIdentity(const Identity &identity) { m_driveIdentity = identity; }

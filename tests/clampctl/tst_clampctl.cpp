@@ -329,7 +329,23 @@ void TestClampCtl::backupEqualsTheWindowsExport()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QFile expected(QStringLiteral(CONFIG_TEST_DATA "/known_state.cfg"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected.readAll());
+    // The regions byte for byte, then "About" after them.
+    const QByteArray contents = written.readAll();
+    const int about = contents.indexOf(",\n    \"About\": {");
+    QVERIFY(about > 0);
+    QCOMPARE(contents.left(about) + "\n}\n", expected.readAll());
+    const QJsonObject member = QJsonDocument::fromJson(contents).object().value("About").toObject();
+    QCOMPARE(member.value("Model").toString(), QStringLiteral("MA-3"));
+    QCOMPARE(member.value("Hardware Version").toString(), QStringLiteral("HW-1.2"));
+    QCOMPARE(member.value("Unit Id").toInt(), 1);
+    QVERIFY(member.value("Program Version").toString().startsWith("clampctl "));
+    const QDateTime when = QDateTime::fromString(member.value("Exported").toString(), Qt::ISODate);
+    QVERIFY(when.isValid());
+    QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 3600);
+    const QJsonObject values = member.value("Values").toObject();
+    QCOMPARE(values.value("Stroke Mapping Max").toString(), QStringLiteral("2000.00 mm"));
+    QCOMPARE(values.value("I").toString(), QStringLiteral("-5"));
+    QCOMPARE(values.value("Product Model").toString(), QStringLiteral("MA-3"));
 }
 
 void TestClampCtl::backupPerUnit()

@@ -208,8 +208,13 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
     QCOMPARE(statusText(), QStringLiteral("Config file saved successfully!"));
 
     const QJsonObject file = readJson(path);
-    QCOMPARE(file.keys(),
-             QStringList({ "Region 1", "Region 2", "Region 3", "Region 4", "Region 5", "Region 8" }));
+    QCOMPARE(
+        file.keys(),
+        QStringList({ "About", "Region 1", "Region 2", "Region 3", "Region 4", "Region 5", "Region 8" }));
+    const QJsonObject about = file.value("About").toObject();
+    QCOMPARE(about.value("Model").toString(), QStringLiteral("MA-2"));
+    QVERIFY(about.value("Program Version").toString().startsWith(QStringLiteral("Clampdesk ")));
+    QCOMPARE(about.value("Values").toObject().value("Uimin").toString(), QStringLiteral("-1000"));
     QCOMPARE(file.value("Region 1").toObject().value("Pos 10").toArray(),
              QJsonArray({ 344, QJsonArray({ 65535, 65535 }) }));
     QCOMPARE(file.value("Region 2").toObject().value("Uimin").toArray(),
@@ -218,6 +223,8 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
              QJsonArray({ 1327, QJsonArray({ 65535 }) }));
     // Every word is the drive's.
     for (const QString &region : file.keys()) {
+        if (region == QLatin1String("About"))
+            continue;
         const QJsonObject members = file.value(region).toObject();
         for (const QString &key : members.keys()) {
             const QJsonArray entry = members.value(key).toArray();
@@ -231,7 +238,7 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
     // The next export proposes the folder of the last file.
     const int again = answerDialogsDuring(
         { pressInDialog("btnOk"), pressInDialog("btnOk"),
-          saveAs(fixture.filePath("exports/second.cfg"), &proposedFolder) },
+          saveAs(fixture.filePath("exports/second"), &proposedFolder) },
         [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
     QCOMPARE(again, 3);
     QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(fixture.filePath("exports")).canonicalPath());

@@ -121,8 +121,10 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
         { QStringLiteral("backup"), QStringLiteral("FILE"),
           QStringLiteral("read the drive and write its configuration file"),
           QStringLiteral("Reads the regions live and writes the same file the window's export writes\n"
-                         "(indented JSON: per region, per setting, register address and raw words),\n"
-                         "so files from either are interchangeable. --regions picks regions from\n"
+                         "(indented JSON: per region, per setting, register address and raw words,\n"
+                         "then \"About\": model, hardware and firmware version, unit id, date, program\n"
+                         "and every value in its unit), so files from either are interchangeable.\n"
+                         "FILE without an extension gets \".cfg\". --regions picks regions from\n"
                          "1,2,3,4,5,8 (all by default). With --units, \"%u\" in FILE becomes the unit\n"
                          "id; without it \"-unitN\" goes before the extension. The file is written\n"
                          "beside the old one and renamed over it only when whole: a full disk or a\n"
@@ -493,7 +495,8 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         if (m_parser.isSet(QStringLiteral("regions"))
             && !ConfigBackup::parseRegions(m_parser.value(QStringLiteral("regions")), regions, why))
             return nullptr;
-        const QString path = m_args.first();
+        const QString path
+            = m_args.first() == QLatin1String("-") ? m_args.first() : withConfigSuffix(m_args.first());
         const bool several = m_units.size() > 1;
         if (path == QLatin1String("-")) {
             if (several || m_json) {
