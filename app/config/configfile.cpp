@@ -16,11 +16,6 @@ namespace {
 
 const QString AboutMember = QStringLiteral("About");
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ConfigFile", text);
-}
-
 bool readEntry(const QString &region, const QString &key, const QJsonValue &value, ConfigFileEntry &entry)
 {
     const QJsonArray pair = value.toArray();
@@ -55,16 +50,17 @@ QString disagreement(const ConfigFileEntry &entry)
 {
     const Parameters::Parameter *p = Parameters::byKey(entry.key);
     if (!p)
-        return tr("is not a setting of the drive");
+        return QCoreApplication::translate("ConfigFile", "is not a setting of the drive");
     if (p->address != entry.address || p->words != entry.words.size())
-        return tr("is at %1 with %2 word(s); the drive has it at %3 with %4")
+        return QCoreApplication::translate("ConfigFile",
+                                           "is at %1 with %2 word(s); the drive has it at %3 with %4")
             .arg(hex(entry.address))
             .arg(entry.words.size())
             .arg(hex(p->address))
             .arg(p->words);
     const QString region = QStringLiteral("Region %1").arg(RegisterMap::regionOf(p->address));
     if (entry.region != region)
-        return tr("belongs in '%1'").arg(region);
+        return QCoreApplication::translate("ConfigFile", "belongs in '%1'").arg(region);
     return QString();
 }
 
@@ -142,25 +138,30 @@ QString duplicateKey(const QByteArray &text)
 Contents parse(const QByteArray &text, const QString &name)
 {
     if (text.trimmed().isEmpty())
-        return refused(Problem::Truncated, name, tr("the file is empty"));
+        return refused(Problem::Truncated, name,
+                       QCoreApplication::translate("ConfigFile", "the file is empty"));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError && endsEarly(error, text) && text.trimmed().startsWith('{'))
         return refused(
             Problem::Truncated, name,
-            tr("truncated: the text ends at byte %1 before the configuration does; nothing written")
+            QCoreApplication::translate(
+                "ConfigFile",
+                "truncated: the text ends at byte %1 before the configuration does; nothing written")
                 .arg(text.size()));
     // Before the members are read: Qt's parser keeps the last of two equal
     // keys silently, and leaks the first.
     const QString twice = duplicateKey(text);
     if (!twice.isEmpty())
         return refused(Problem::Duplicate, name,
-                       tr("'%1' appears twice; nothing written").arg(printable(twice)));
+                       QCoreApplication::translate("ConfigFile", "'%1' appears twice; nothing written")
+                           .arg(printable(twice)));
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refused(Problem::NotConfiguration, name,
-                       tr("not a configuration file (%1)")
-                           .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                        : tr("no object at the top")));
+                       QCoreApplication::translate("ConfigFile", "not a configuration file (%1)")
+                           .arg(error.error != QJsonParseError::NoError
+                                    ? error.errorString()
+                                    : QCoreApplication::translate("ConfigFile", "no object at the top")));
     Contents contents;
     QSet<QString> keys;
     const QJsonObject regions = document.object();
@@ -171,28 +172,32 @@ Contents parse(const QByteArray &text, const QString &name)
         }
         if (!region.key().startsWith(QLatin1String("Region ")) || !region.value().isObject())
             return refused(Problem::NotConfiguration, name,
-                           tr("'%1' is not a region").arg(printable(region.key())));
+                           QCoreApplication::translate("ConfigFile", "'%1' is not a region")
+                               .arg(printable(region.key())));
         const QJsonObject members = region.value().toObject();
         for (auto member = members.begin(); member != members.end(); ++member) {
             ConfigFileEntry entry;
             if (!readEntry(region.key(), member.key(), member.value(), entry))
-                return refused(Problem::NotConfiguration, name,
-                               tr("'%1' in '%2' is not [address, [words]]")
-                                   .arg(printable(member.key()), printable(region.key())));
+                return refused(
+                    Problem::NotConfiguration, name,
+                    QCoreApplication::translate("ConfigFile", "'%1' in '%2' is not [address, [words]]")
+                        .arg(printable(member.key()), printable(region.key())));
             const QString wrong = disagreement(entry);
             if (!wrong.isEmpty())
                 return refused(Problem::Mismatch, name,
-                               tr("'%1' in '%2' %3; nothing written")
+                               QCoreApplication::translate("ConfigFile", "'%1' in '%2' %3; nothing written")
                                    .arg(printable(member.key()), printable(region.key()), wrong));
             if (keys.contains(entry.key))
-                return refused(Problem::Duplicate, name,
-                               tr("'%1' appears twice; nothing written").arg(printable(entry.key)));
+                return refused(
+                    Problem::Duplicate, name,
+                    QCoreApplication::translate("ConfigFile", "'%1' appears twice; nothing written")
+                        .arg(printable(entry.key)));
             keys.insert(entry.key);
             contents.entries.append(entry);
         }
     }
     if (contents.entries.isEmpty())
-        return refused(Problem::Empty, name, tr("holds no settings"));
+        return refused(Problem::Empty, name, QCoreApplication::translate("ConfigFile", "holds no settings"));
     return contents;
 }
 
