@@ -269,6 +269,16 @@ QList<ConfigCompare::Block> ConfigCompare::readBlocks(const QList<ConfigFileEntr
     return blocks;
 }
 
+ConfigCompare::DriveWords ConfigCompare::wordsOfRegions(const QMap<int, QVector<quint16>> &regions)
+{
+    DriveWords words;
+    for (auto region = regions.begin(); region != regions.end(); ++region) {
+        for (int offset = 0; offset < region.value().size(); ++offset)
+            words.insert(R::addressOf(region.key(), offset), region.value().at(offset));
+    }
+    return words;
+}
+
 QList<ConfigCompare::Block> ConfigCompare::identityBlocks()
 {
     return { { R::ProductModel, R::ProductModelWords }, { R::HardwareVersion, R::HardwareVersionWords } };

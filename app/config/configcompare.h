@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -91,6 +92,9 @@ public:
         int count = 0;
     };
     static QList<Block> readBlocks(const QList<ConfigFileEntry> &entries);
+    // The words the window keeps per region (index 0 at the region's first
+    // register) by address.
+    static DriveWords wordsOfRegions(const QMap<int, QVector<quint16>> &regions);
     // The identity registers the model warning compares.
     static QList<Block> identityBlocks();
     static Identity identityOf(const DriveWords &words);

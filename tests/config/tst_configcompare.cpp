@@ -160,6 +160,9 @@ void TestConfigCompare::oldAndNewFilesRead()
             words[RegisterMap::regionOf(entry.address)][RegisterMap::offsetOf(entry.address) + i]
                 = entry.words.at(i);
     }
+    // The window's region words compare as the drive's.
+    QCOMPARE(counts(ConfigCompare::withDrive(old, ConfigCompare::wordsOfRegions(words))),
+             (QList<int> { 0, 17, 2, 0, 0 }));
     ConfigExport exported = buildConfigExport({ 8, 2, 4 }, words);
     ConfigAbout about = identityAbout(words.value(8));
     about.unitId = 7;
