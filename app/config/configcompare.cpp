@@ -120,6 +120,57 @@ QString ConfigCompare::shown(const Parameters::Parameter &parameter, const QVect
     return text;
 }
 
+QString ConfigCompare::groupName(Parameters::Group group)
+{
+    using G = Parameters::Group;
+    // The titles of the window's own group boxes, translated where they are.
+    const auto window = [](const char *title) {
+        return QCoreApplication::translate("AXOControlWindow", title);
+    };
+    switch (group) {
+    case G::MultiPos:
+    case G::Points:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Multi Position Settings"));
+    case G::Pid:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "PID"));
+    case G::MotorLimits:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Motor Parameters"));
+    case G::Homing:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Zero Parameters"));
+    case G::ZeroMode:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Zero Mode"));
+    case G::ZeroAuto:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Auto Return Zero"));
+    case G::MotorDirection:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Motor Direction"));
+    case G::MovementMode:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Movement Mode"));
+    case G::LockRotorMode:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Lock Rotor Mode"));
+    case G::StrokeMapping:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Stroke Mapping"));
+    case G::ErrorPrecision:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Error Precision"));
+    case G::OffsetCompensation:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Offset Compensation"));
+    case G::DeviceParameters:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Device Parameters"));
+    case G::BuiltInDemo:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Built-in Demo"));
+    case G::OtherParameters:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Other Parameters"));
+    case G::DigitalIoTiming:
+    case G::DigitalIoCodes:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Digital IO Parameters"));
+    case G::ModbusConfig:
+        return window(QT_TRANSLATE_NOOP("AXOControlWindow", "Modbus Config"));
+    case G::Identity:
+        return QCoreApplication::translate("ConfigManagerDialog",
+                                           QT_TRANSLATE_NOOP("ConfigManagerDialog", "Device Info"));
+    }
+    return QString();
+}
+
 QString ConfigCompare::statusName(Status status)
 {
     switch (status) {

@@ -112,6 +112,8 @@ public:
     };
     static QString shown(const Parameters::Parameter &parameter, const QVector<quint16> &words,
                          Texts texts = Texts::Translated);
+    // The title of the page group that shows the parameter, as the window shows it.
+    static QString groupName(Parameters::Group group);
     static QString statusName(Status status);
     static QString outcomeName(Outcome outcome);
 
