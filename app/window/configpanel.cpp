@@ -72,8 +72,14 @@ void ConfigPanel::writeConfigFile(const ConfigExport &exported)
 {
     const QString folder = lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
     const QString proposed = QDir(folder).filePath(configFileBaseName(QDateTime::currentDateTime()));
-    const QString path = QDir::toNativeSeparators(withConfigSuffix(QFileDialog::getSaveFileName(
-        window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)"))));
+    // The dialog adds ".cfg" before it asks about replacing a file, so a name
+    // typed without it cannot silently replace an existing export.
+    QFileDialog dialog(window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(withConfigSuffix(dialog.selectedFiles().constFirst()));
     if (path.isEmpty())
         return;
     QString error;

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -244,6 +245,28 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
     QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(fixture.filePath("exports")).canonicalPath());
     QVERIFY2(QFile::exists(fixture.filePath("exports/second.cfg")),
              qPrintable(QDir(fixture.filePath("exports")).entryList(QDir::Files).join(QLatin1Char(' '))));
+
+    // The same name typed again is asked about, though ".cfg" was not typed.
+    // The question opens inside the file dialog's accept(), where the step
+    // that called it cannot see it: a timer of its own answers it.
+    bool asked = false;
+    const Step typeTheNameAgain = [&](QWidget *widget) {
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text().contains(QStringLiteral("second.cfg"));
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start();
+        saveAs(fixture.filePath("exports/second"))(widget);
+        answer.stop();
+        static_cast<QDialog *>(widget)->reject();
+    };
+    answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"), typeTheNameAgain },
+                        [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
+    QVERIFY(asked);
 }
 
 void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops_data()
