@@ -106,7 +106,7 @@ int AppSettings::language() const
 
 bool AppSettings::configManagerShown() const
 {
-    return valueOrDefault(QStringLiteral("AppSettings"), QStringLiteral("ConfigManager"), 0u).toInt() == 1;
+    return valueOrDefault(QStringLiteral("AppSettings"), QStringLiteral("ConfigManager"), 1u).toInt() == 1;
 }
 
 bool AppSettings::setLanguage(int index)

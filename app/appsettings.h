@@ -41,7 +41,7 @@ public:
     bool checkAdminPassword(const QString &entry) const;
 
     QString title() const;
-    // Whether the control window shows its "Config Manager" group (AppSettings/ConfigManager, default 0).
+    // Whether the control window shows its "Config Manager" group (AppSettings/ConfigManager, default 1).
     bool configManagerShown() const;
     QString footer() const;
     QString theme() const;

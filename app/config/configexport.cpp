@@ -1,10 +1,11 @@
 #include "configexport.h"
 
 #include "axoprotocol.h"
+#include "configcompare.h"
 #include "parametertable.h"
 #include "registermap.h"
 
-#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -145,18 +146,75 @@ ConfigExport buildConfigExport(const QList<int> &regions, const AXOProtocol &pro
     return buildConfigExport(regions, words);
 }
 
+ConfigAbout identityAbout(const QVector<quint16> &identityWords)
+{
+    const auto text = [&](int address, int count) {
+        return Parameters::decodeText(identityWords.mid(R::offsetOf(address), count));
+    };
+    ConfigAbout about;
+    about.model = text(R::ProductModel, R::ProductModelWords);
+    about.hardwareVersion = text(R::HardwareVersion, R::HardwareVersionWords);
+    about.firmwareVersion = text(R::DriverVersion, R::DriverVersionWords);
+    return about;
+}
+
+QJsonObject aboutMember(const ConfigAbout &about, const ConfigExport &exported)
+{
+    QJsonObject values;
+    for (const ConfigRegionExport &region : exported.regions) {
+        for (const ConfigEntry &entry : region.entries) {
+            const Parameters::Parameter *parameter = Parameters::byKey(entry.key);
+            QVector<quint16> words;
+            for (int value : entry.values)
+                words.append(quint16(value));
+            values.insert(entry.key, ConfigCompare::shown(*parameter, words, ConfigCompare::Texts::Source));
+        }
+    }
+    // With its offset, so that files from sites in other time zones compare.
+    const QDateTime when = about.exported.toOffsetFromUtc(about.exported.offsetFromUtc());
+    return { { QStringLiteral("Model"), about.model },
+             { QStringLiteral("Hardware Version"), about.hardwareVersion },
+             { QStringLiteral("Firmware Version"), about.firmwareVersion },
+             { QStringLiteral("Unit Id"), about.unitId },
+             { QStringLiteral("Exported"), when.toString(Qt::ISODate) },
+             { QStringLiteral("Program Version"), about.programVersion },
+             { QStringLiteral("Values"), values } };
+}
+
 QByteArray configFileContents(const QJsonObject &document)
 {
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
+QByteArray configFileContents(const ConfigExport &exported)
+{
+    QByteArray contents = configFileContents(exported.document);
+    if (exported.about.isEmpty())
+        return contents;
+    // Qt orders an object's members by name, which would put "About" first;
+    // its text goes in after the last region instead: "{\n" ... "\n}\n".
+    QByteArray about = configFileContents(QJsonObject { { QStringLiteral("About"), exported.about } });
+    about = about.mid(2, about.size() - 4);
+    contents.chop(2);
+    if (contents.size() > 2)
+        contents.insert(contents.size() - 1, ',');
+    return contents + about + "}\n";
+}
+
 bool writeConfigFile(const QJsonObject &document, const QString &path, QString *error)
+{
+    ConfigExport exported;
+    exported.document = document;
+    return writeConfigFile(exported, path, error);
+}
+
+bool writeConfigFile(const ConfigExport &exported, const QString &path, QString *error)
 {
     // Written beside the old file and renamed over it only when whole: a full
     // disk or a kill mid-write leaves the old file as it was.
     // Unbuffered, a short write is tried again until the system says why it
     // stops (EFBIG, ENOSPC); a buffered flush would only say "Unknown error".
-    const QByteArray contents = configFileContents(document);
+    const QByteArray contents = configFileContents(exported);
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     for (qint64 done = 0; ok && done < contents.size();) {
@@ -173,4 +231,11 @@ bool writeConfigFile(const QJsonObject &document, const QString &path, QString *
 QString configFileBaseName(const QDateTime &when)
 {
     return QStringLiteral("config_file_") + when.toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString withConfigSuffix(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".cfg");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -8,7 +9,6 @@
 #include <QVector>
 
 class AXOProtocol;
-class QDateTime;
 
 // The drive's configuration as an export file: which settings of each region
 // go into it, their register words, the values the preview shows, and the
@@ -38,7 +38,20 @@ struct ConfigRegionExport
 struct ConfigExport
 {
     QList<ConfigRegionExport> regions; // in selection order
-    QJsonObject document;
+    QJsonObject document; // the regions' members
+    // The file's "About" member, written after the regions; empty: none.
+    QJsonObject about;
+};
+
+// Where a file came from, for its "About" member.
+struct ConfigAbout
+{
+    QString model;
+    QString hardwareVersion;
+    QString firmwareVersion;
+    int unitId = 0;
+    QDateTime exported;
+    QString programVersion; // "Clampdesk 1.4.6.0", "clampctl 1.4.6"
 };
 
 // The words of one region indexed by offset from its first register
@@ -64,13 +77,26 @@ ConfigExport buildConfigExport(const QList<int> &regions, const AXOProtocol &pro
 // region without a record.
 QVector<quint16> recordWords(const AXOProtocol &protocol, int region);
 
+// The identity texts of the identity region's words (index 0 at 0x0800).
+ConfigAbout identityAbout(const QVector<quint16> &identityWords);
+
+// The "About" member: the source's fields and "Values", every exported
+// setting's value as the operator reads it, in its unit ("20.00 mm").
+QJsonObject aboutMember(const ConfigAbout &about, const ConfigExport &exported);
+
 // The file's bytes: Qt's indented JSON, members ordered by name.
 QByteArray configFileContents(const QJsonObject &document);
+// The same with the "About" member after the regions, so that every region
+// keeps its bytes and place whatever the member holds; none when about is empty.
+QByteArray configFileContents(const ConfigExport &exported);
 
 // Writes the document to a temporary file beside path and renames it over
 // path once whole. On failure path is untouched; returns false and, if error
 // is given, the system's reason.
 bool writeConfigFile(const QJsonObject &document, const QString &path, QString *error = nullptr);
+bool writeConfigFile(const ConfigExport &exported, const QString &path, QString *error = nullptr);
 
 // The proposed file name for an export made at that moment: "config_file_yyyyMMddhhmmss".
 QString configFileBaseName(const QDateTime &when);
+// The path with ".cfg" added when its file name has no extension.
+QString withConfigSuffix(const QString &path);

@@ -30,15 +30,15 @@ void ConfigPanel::keepRegion(int region, const AXORegionData *record)
         regionWords.insert(region, recordWords(region, record));
 }
 
-void ConfigPanel::exportConfig()
+void ConfigPanel::exportConfig(int unitId, const QString &programVersion)
 {
     ConfigManagerDialog dialog(window);
     dialog.setWindowTitle(QStringLiteral("Config Export"));
     if (dialog.exec() == QMessageBox::Yes)
-        buildConfigExport(dialog.selectedRegions());
+        buildConfigExport(dialog.selectedRegions(), unitId, programVersion);
 }
 
-void ConfigPanel::buildConfigExport(const QList<int> &regions)
+void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion)
 {
     if (regions.isEmpty())
         return;
@@ -48,7 +48,12 @@ void ConfigPanel::buildConfigExport(const QList<int> &regions)
         if (!words.contains(region))
             words.insert(region, QVector<quint16>(RegisterMap::RegionWords, 0));
     }
-    const ConfigExport result = ::buildConfigExport(regions, words);
+    ConfigExport result = ::buildConfigExport(regions, words);
+    ConfigAbout about = identityAbout(regionWords.value(RegisterMap::Region::Identity));
+    about.unitId = unitId;
+    about.exported = QDateTime::currentDateTime();
+    about.programVersion = programVersion;
+    result.about = aboutMember(about, result);
 
     ConfigPreview preview(window);
     for (const ConfigRegionExport &region : result.regions) {
@@ -60,19 +65,25 @@ void ConfigPanel::buildConfigExport(const QList<int> &regions)
     if (preview.exec() != QMessageBox::Yes)
         return;
     qCDebug(lcWindow, "Export");
-    writeConfigFile(result.document);
+    writeConfigFile(result);
 }
 
-void ConfigPanel::writeConfigFile(const QJsonObject &document)
+void ConfigPanel::writeConfigFile(const ConfigExport &exported)
 {
     const QString folder = lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
     const QString proposed = QDir(folder).filePath(configFileBaseName(QDateTime::currentDateTime()));
-    const QString path = QDir::toNativeSeparators(
-        QFileDialog::getSaveFileName(window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)")));
+    // The dialog adds ".cfg" before it asks about replacing a file, so a name
+    // typed without it cannot silently replace an existing export.
+    QFileDialog dialog(window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(withConfigSuffix(dialog.selectedFiles().constFirst()));
     if (path.isEmpty())
         return;
     QString error;
-    if (!::writeConfigFile(document, path, &error)) {
+    if (!::writeConfigFile(exported, path, &error)) {
         qWarning().noquote() << "config export:" << path << error;
         // The system's reason ("No space left on device") tells the operator what to mend.
         statusBar->showMessage(

@@ -8,8 +8,8 @@
 #include <QVector>
 
 class AXORegionData;
+struct ConfigExport;
 
-class QJsonObject;
 class QStatusBar;
 class QWidget;
 
@@ -25,11 +25,12 @@ public:
 
     // Keeps the words of a region the export can hold, from its latest record.
     void keepRegion(int region, const AXORegionData *record);
-    void exportConfig();
+    // The file's "About" member names the unit and the program that wrote it.
+    void exportConfig(int unitId, const QString &programVersion);
 
 private:
-    void buildConfigExport(const QList<int> &regions);
-    void writeConfigFile(const QJsonObject &document);
+    void buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion);
+    void writeConfigFile(const ConfigExport &exported);
 
     QWidget *window;
     QStatusBar *statusBar;

@@ -264,7 +264,7 @@ void AXOControlWindow::on_btnConfigImport_clicked() { }
 
 void AXOControlWindow::on_btnConfigExport_clicked()
 {
-    configPanel->exportConfig();
+    configPanel->exportConfig(connectedUnit(), QStringLiteral("Clampdesk ") + versionText());
 }
 
 void AXOControlWindow::tabWidgetSettings_tabBarClicked(int) { }

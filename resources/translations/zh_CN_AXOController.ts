@@ -2029,6 +2029,120 @@
     </message>
 </context>
 <context>
+    <name>ConfigCompare</name>
+    <message>
+        <source>%1 (%2): %3 is not one of its codes</source>
+        <translation>%1 (%2)：%3 不是它的可选代码之一</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3 is outside %4..%5</source>
+        <translation>%1 (%2)：%3 超出 %4..%5</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>已更改</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>未更改</translation>
+    </message>
+    <message>
+        <source>read-only</source>
+        <translation>只读</translation>
+    </message>
+    <message>
+        <source>not on this drive</source>
+        <translation>此驱动器上没有</translation>
+    </message>
+    <message>
+        <source>out of range</source>
+        <translation>超出范围</translation>
+    </message>
+    <message>
+        <source>not attempted</source>
+        <translation>未尝试</translation>
+    </message>
+    <message>
+        <source>written, not verified</source>
+        <translation>已写入，未校验</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>写入失败</translation>
+    </message>
+    <message>
+        <source>written and verified</source>
+        <translation>已写入并校验</translation>
+    </message>
+    <message>
+        <source>verify differs</source>
+        <translation>校验不一致</translation>
+    </message>
+    <message>
+        <source>changed %1, unchanged %2, read-only %3, not on this drive %4, out of range %5</source>
+        <translation>已更改 %1，未更改 %2，只读 %3，此驱动器上没有 %4，超出范围 %5</translation>
+    </message>
+    <message>
+        <source>The file was made on model %1; this drive is model %2.</source>
+        <translation>该文件来自型号 %1；此驱动器的型号为 %2。</translation>
+    </message>
+    <message>
+        <source>The file was made on hardware %1; this drive has hardware %2.</source>
+        <translation>该文件来自硬件版本 %1；此驱动器的硬件版本为 %2。</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigFile</name>
+    <message>
+        <source>is not a setting of the drive</source>
+        <translation>不是驱动器的参数</translation>
+    </message>
+    <message>
+        <source>is at %1 with %2 word(s); the drive has it at %3 with %4</source>
+        <translation>位于 %1，共 %2 个字；驱动器中它位于 %3，共 %4 个字</translation>
+    </message>
+    <message>
+        <source>belongs in &apos;%1&apos;</source>
+        <translation>应属于“%1”</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>文件为空</translation>
+    </message>
+    <message>
+        <source>truncated: the text ends at byte %1 before the configuration does; nothing written</source>
+        <translation>文件不完整：文本在第 %1 字节处结束，配置尚未结束；未写入任何内容</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; appears twice; nothing written</source>
+        <translation>“%1”出现了两次；未写入任何内容</translation>
+    </message>
+    <message>
+        <source>not a configuration file (%1)</source>
+        <translation>不是配置文件（%1）</translation>
+    </message>
+    <message>
+        <source>no object at the top</source>
+        <translation>顶层不是对象</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a region</source>
+        <translation>“%1”不是区域</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; in &apos;%2&apos; is not [address, [words]]</source>
+        <translation>“%2”中的“%1”不是 [地址, [字]]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; in &apos;%2&apos; %3; nothing written</source>
+        <translation>“%2”中的“%1”%3；未写入任何内容</translation>
+    </message>
+    <message>
+        <source>holds no settings</source>
+        <translation>不含任何参数</translation>
+    </message>
+</context>
+<context>
     <name>ConfigManagerDialog</name>
     <message>
         <location filename="../forms/configmanagerdialog.ui" line="+12"/>

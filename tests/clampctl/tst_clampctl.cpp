@@ -32,6 +32,8 @@ private slots:
     void backupPerUnit();
     void restoreWritesOnlyWhatDiffers();
     void restoreDryRunWritesNothing();
+    void restoreDryRunCounts();
+    void oldFileOfAnotherModel();
     void restoreRefusals_data();
     void restoreRefusals();
     void restoreFileProblems_data();
@@ -329,7 +331,23 @@ void TestClampCtl::backupEqualsTheWindowsExport()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QFile expected(QStringLiteral(CONFIG_TEST_DATA "/known_state.cfg"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected.readAll());
+    // The regions byte for byte, then "About" after them.
+    const QByteArray contents = written.readAll();
+    const int about = contents.indexOf(",\n    \"About\": {");
+    QVERIFY(about > 0);
+    QCOMPARE(contents.left(about) + "\n}\n", expected.readAll());
+    const QJsonObject member = QJsonDocument::fromJson(contents).object().value("About").toObject();
+    QCOMPARE(member.value("Model").toString(), QStringLiteral("MA-3"));
+    QCOMPARE(member.value("Hardware Version").toString(), QStringLiteral("HW-1.2"));
+    QCOMPARE(member.value("Unit Id").toInt(), 1);
+    QVERIFY(member.value("Program Version").toString().startsWith("clampctl "));
+    const QDateTime when = QDateTime::fromString(member.value("Exported").toString(), Qt::ISODate);
+    QVERIFY(when.isValid());
+    QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 3600);
+    const QJsonObject values = member.value("Values").toObject();
+    QCOMPARE(values.value("Stroke Mapping Max").toString(), QStringLiteral("2000.00 mm"));
+    QCOMPARE(values.value("I").toString(), QStringLiteral("-5"));
+    QCOMPARE(values.value("Product Model").toString(), QStringLiteral("MA-3"));
 }
 
 void TestClampCtl::backupPerUnit()
@@ -391,6 +409,54 @@ void TestClampCtl::restoreDryRunWritesNothing()
     const ClampCtlRun only = ClampCtlRun::start(QStringList { "restore", path, "--only", "D" } + tcp());
     QCOMPARE(only.exitCode, 0);
     QCOMPARE(writes(), (QStringList { "10:0x0202:1:1" }));
+}
+
+void TestClampCtl::restoreDryRunCounts()
+{
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+    const QString path = dir.filePath(QStringLiteral("counted.cfg"));
+    QCOMPARE(ClampCtlRun::start(QStringList { "backup", path } + tcp()).exitCode, 0);
+    const int p = sim->get(0x0200).first();
+    QVERIFY(sim->ok(QStringLiteral("put 0x0200 %1").arg(p == 100 ? 101 : 100)));
+    QVERIFY(sim->ok("put 0x0422 77"));
+    QVERIFY(sim->ok("requests clear"));
+
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "restore", path, "--dry-run" } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(
+        run.out.contains("  changed 2, unchanged 169, read-only 2, not on this drive 0, out of range 0\n"),
+        run.out.constData());
+    QVERIFY(run.out.contains("2 of 173 settings differ"));
+    QVERIFY(run.out.contains("0x0200"));
+    QVERIFY(run.out.contains("0x0422"));
+    QVERIFY(writes().isEmpty());
+
+    const ClampCtlRun json
+        = ClampCtlRun::start(QStringList { "restore", path, "--dry-run", "--json" } + tcp());
+    const QJsonObject unit = json.json().value("units").toArray().first().toObject();
+    QCOMPARE(unit.value("counts").toObject(),
+             (QJsonObject { { "changed", 2 },
+                            { "unchanged", 169 },
+                            { "readOnly", 2 },
+                            { "notOnDrive", 0 },
+                            { "outOfRange", 0 } }));
+}
+
+// A file saved before "About" existed reads; its model settings give the warning.
+void TestClampCtl::oldFileOfAnotherModel()
+{
+    QVERIFY(sim->ok("put 0x0804 0x4D41 0x2D32 0 0 0 0 0 0 0 0"));
+    const QStringList args { "restore", QStringLiteral(CONFIG_TEST_DATA "/known_state.cfg"), "--dry-run" };
+    const ClampCtlRun refused = ClampCtlRun::start(args + tcp());
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains("the file is for model \"MA-3\", unit 1 is \"MA-2\""),
+             refused.err.constData());
+    const ClampCtlRun forced = ClampCtlRun::start(args + QStringList { "--force" } + tcp());
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY2(
+        forced.out.contains("warning: The file was made on model \"MA-3\"; this drive is model \"MA-2\"."),
+        forced.out.constData());
+    QVERIFY(forced.out.contains(", read-only 2, not on this drive 0,"));
 }
 
 void TestClampCtl::restoreRefusals_data()

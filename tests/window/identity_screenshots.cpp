@@ -1,5 +1,6 @@
 // Renders the About tab connected to the simulated drive, the model dialog,
-// the running demo and the export's selection and preview, in both languages:
+// the running demo, the Config Manager group and the export's selection and
+// preview, in both languages:
 //   QT_QPA_PLATFORM=offscreen identity_screenshots <folder>
 #include "appdatabase.h"
 #include "appsettings.h"
@@ -12,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -94,6 +96,15 @@ int main(int argc, char *argv[])
         save(&window, folder, prefix + QStringLiteral("demo_running"));
         button(&window, "btnDemoRun")->click();
         QTest::qWait(200);
+
+        // The Config Manager group, shown unless the settings hide it.
+        showTab(&window, "tabSettings");
+        auto *settingsTabs = child<QTabWidget>(&window, "tabWidgetSettings");
+        settingsTabs->setCurrentWidget(child<QWidget>(&window, "tabSystem"));
+        QApplication::processEvents();
+        child<QScrollArea>(&window, "scrollAreaSystem")
+            ->ensureWidgetVisible(child<QWidget>(&window, "gBoxConfigManager"));
+        save(&window, folder, prefix + QStringLiteral("config_manager"));
 
         answerDialogsDuring({ [&](QWidget *dialog) {
                                  save(dialog, folder, prefix + QStringLiteral("export_selection"));

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -140,15 +141,19 @@ void TestConfigExportWindow::selectionKeepsTheOrderOfChecking()
 void TestConfigExportWindow::groupShownOnlyWhenTheSettingSaysSo()
 {
     AppSettings *settings = AppSettings::instance();
+    settings->settings()->remove(QStringLiteral("AppSettings/ConfigManager"));
+    {
+        AXOControlWindow fresh;
+        QVERIFY(!child<QGroupBox>(&fresh, "gBoxConfigManager")->isHidden());
+    }
+    QCOMPARE(settings->settings()->value(QStringLiteral("AppSettings/ConfigManager")).toInt(), 1);
+    // A Settings.ini that says off keeps it off.
+    settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 0);
     {
         AXOControlWindow hidden;
         QVERIFY(child<QGroupBox>(&hidden, "gBoxConfigManager")->isHidden());
     }
-    QCOMPARE(settings->settings()->value(QStringLiteral("AppSettings/ConfigManager")).toInt(), 0);
     settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 1);
-    AXOControlWindow shown;
-    QVERIFY(!child<QGroupBox>(&shown, "gBoxConfigManager")->isHidden());
-    settings->settings()->setValue(QStringLiteral("AppSettings/ConfigManager"), 0);
 }
 
 void TestConfigExportWindow::initTestCase()
@@ -204,8 +209,13 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
     QCOMPARE(statusText(), QStringLiteral("Config file saved successfully!"));
 
     const QJsonObject file = readJson(path);
-    QCOMPARE(file.keys(),
-             QStringList({ "Region 1", "Region 2", "Region 3", "Region 4", "Region 5", "Region 8" }));
+    QCOMPARE(
+        file.keys(),
+        QStringList({ "About", "Region 1", "Region 2", "Region 3", "Region 4", "Region 5", "Region 8" }));
+    const QJsonObject about = file.value("About").toObject();
+    QCOMPARE(about.value("Model").toString(), QStringLiteral("MA-2"));
+    QVERIFY(about.value("Program Version").toString().startsWith(QStringLiteral("Clampdesk ")));
+    QCOMPARE(about.value("Values").toObject().value("Uimin").toString(), QStringLiteral("-1000"));
     QCOMPARE(file.value("Region 1").toObject().value("Pos 10").toArray(),
              QJsonArray({ 344, QJsonArray({ 65535, 65535 }) }));
     QCOMPARE(file.value("Region 2").toObject().value("Uimin").toArray(),
@@ -214,6 +224,8 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
              QJsonArray({ 1327, QJsonArray({ 65535 }) }));
     // Every word is the drive's.
     for (const QString &region : file.keys()) {
+        if (region == QLatin1String("About"))
+            continue;
         const QJsonObject members = file.value(region).toObject();
         for (const QString &key : members.keys()) {
             const QJsonArray entry = members.value(key).toArray();
@@ -227,12 +239,34 @@ void TestConfigExportWindow::exportWritesWhatTheDriveHolds()
     // The next export proposes the folder of the last file.
     const int again = answerDialogsDuring(
         { pressInDialog("btnOk"), pressInDialog("btnOk"),
-          saveAs(fixture.filePath("exports/second.cfg"), &proposedFolder) },
+          saveAs(fixture.filePath("exports/second"), &proposedFolder) },
         [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
     QCOMPARE(again, 3);
     QCOMPARE(QDir(proposedFolder).canonicalPath(), QDir(fixture.filePath("exports")).canonicalPath());
     QVERIFY2(QFile::exists(fixture.filePath("exports/second.cfg")),
              qPrintable(QDir(fixture.filePath("exports")).entryList(QDir::Files).join(QLatin1Char(' '))));
+
+    // The same name typed again is asked about, though ".cfg" was not typed.
+    // The question opens inside the file dialog's accept(), where the step
+    // that called it cannot see it: a timer of its own answers it.
+    bool asked = false;
+    const Step typeTheNameAgain = [&](QWidget *widget) {
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text().contains(QStringLiteral("second.cfg"));
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start();
+        saveAs(fixture.filePath("exports/second"))(widget);
+        answer.stop();
+        static_cast<QDialog *>(widget)->reject();
+    };
+    answerDialogsDuring({ pressInDialog("btnOk"), pressInDialog("btnOk"), typeTheNameAgain },
+                        [&] { QMetaObject::invokeMethod(fixture.window(), "on_btnConfigExport_clicked"); });
+    QVERIFY(asked);
 }
 
 void TestConfigExportWindow::nothingIsWrittenWhenTheEngineerStops_data()

@@ -121,8 +121,10 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
         { QStringLiteral("backup"), QStringLiteral("FILE"),
           QStringLiteral("read the drive and write its configuration file"),
           QStringLiteral("Reads the regions live and writes the same file the window's export writes\n"
-                         "(indented JSON: per region, per setting, register address and raw words),\n"
-                         "so files from either are interchangeable. --regions picks regions from\n"
+                         "(indented JSON: per region, per setting, register address and raw words,\n"
+                         "then \"About\": model, hardware and firmware version, unit id, date, program\n"
+                         "and every value in its unit), so files from either are interchangeable.\n"
+                         "FILE without an extension gets \".cfg\". --regions picks regions from\n"
                          "1,2,3,4,5,8 (all by default). With --units, \"%u\" in FILE becomes the unit\n"
                          "id; without it \"-unitN\" goes before the extension. The file is written\n"
                          "beside the old one and renamed over it only when whole: a full disk or a\n"
@@ -137,13 +139,18 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
         { QStringLiteral("restore"), QStringLiteral("FILE"),
           QStringLiteral("put a configuration file into the drive, writing only what differs"),
           QStringLiteral("Reads the drive, shows each setting that differs from FILE (drive value and\n"
-                         "file value, in units), writes only those, reads them back and verifies.\n"
-                         "The whole file is checked first and refused (exit status 4) when a key is\n"
-                         "not a setting of the drive, appears twice, or does not have its own\n"
-                         "address and number of words. A setting the parameter table says is out\n"
-                         "of range or not writable is refused with its key before anything is\n"
-                         "written (exit status 3), and so is a file made for another model (its\n"
-                         "\"Product Model\" differs from the drive's) unless --force.\n"
+                         "file value, in units), writes only those in register order, reads them\n"
+                         "back and verifies. The first line counts the settings as the window's\n"
+                         "import does: changed (written), unchanged, read-only (identity,\n"
+                         "communication and read-only settings, not written), not on this drive,\n"
+                         "out of range. The whole file is checked first and refused (exit status 4)\n"
+                         "when it is truncated or not a configuration, or a key is not a setting of\n"
+                         "the drive, appears twice, or does not have its own address and number of\n"
+                         "words; files with or without \"About\" read alike. A setting to be written\n"
+                         "that the parameter table says is out of range is refused with its key\n"
+                         "before anything is written (exit status 3), and so is a file made for\n"
+                         "another model (its \"Product Model\" differs from the drive's) unless\n"
+                         "--force, which then warns.\n"
                          "The identity texts (Product Model, Hardware Version) and the unit id and\n"
                          "baud rate are shown but not written unless --include-identity.\n"
                          "--dry-run shows the difference and writes nothing; with --exit-code it\n"
@@ -493,7 +500,8 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
         if (m_parser.isSet(QStringLiteral("regions"))
             && !ConfigBackup::parseRegions(m_parser.value(QStringLiteral("regions")), regions, why))
             return nullptr;
-        const QString path = m_args.first();
+        const QString path
+            = m_args.first() == QLatin1String("-") ? m_args.first() : withConfigSuffix(m_args.first());
         const bool several = m_units.size() > 1;
         if (path == QLatin1String("-")) {
             if (several || m_json) {
@@ -553,12 +561,13 @@ std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, i
 
 std::function<UnitResult(DriveLink &, int)> ClampCtl::restoreAction(QString &why, int &status)
 {
-    QList<ConfigFileEntry> entries;
-    if (!ConfigFile::read(m_args.first(), entries, why)) {
+    ConfigFile::Contents file = ConfigFile::readFile(m_args.first());
+    if (!file.ok()) {
+        why = file.why;
         status = ExitCode::FileError;
         return nullptr;
     }
-    auto restore = std::make_shared<ConfigRestore>(entries);
+    auto restore = std::make_shared<ConfigRestore>(std::move(file));
     if (!restore->keepOnly(m_parser.values(QStringLiteral("only")), why))
         return nullptr;
     const bool check = m_command == QLatin1String("check");

@@ -6,6 +6,7 @@
 #include "driveops.h"
 #include "registermap.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -83,11 +84,23 @@ UnitResult run(DriveLink &link, int unit, const QList<int> &regions, const QStri
         if (readBlockOf(region, address, count) && !DriveOps::readInto(link, unit, address, count, protocol))
             return UnitResult::failure(ExitCode::DriveFailed, link.errorText());
     }
-    const ConfigExport exported = buildConfigExport(regions, protocol);
+    // The identity for "About" even when its region is not exported; a drive
+    // that does not answer it gets a file that says nothing of it.
+    int address = 0;
+    int count = 0;
+    if (!regions.contains(RegisterMap::Region::Identity)
+        && readBlockOf(RegisterMap::Region::Identity, address, count))
+        DriveOps::readInto(link, unit, address, count, protocol);
+    ConfigExport exported = buildConfigExport(regions, protocol);
+    ConfigAbout about = identityAbout(recordWords(protocol, RegisterMap::Region::Identity));
+    about.unitId = unit;
+    about.exported = QDateTime::currentDateTime();
+    about.programVersion = QStringLiteral("clampctl %1").arg(QStringLiteral(CLAMPCTL_VERSION));
+    exported.about = aboutMember(about, exported);
     QString why;
     const bool toStdout = path == QLatin1String("-");
-    if (!(toStdout ? writeToStdout(configFileContents(exported.document), why)
-                   : writeConfigFile(exported.document, path, &why)))
+    if (!(toStdout ? writeToStdout(configFileContents(exported), why)
+                   : writeConfigFile(exported, path, &why)))
         return UnitResult::failure(
             ExitCode::FileError,
             QStringLiteral("%1: %2").arg(toStdout ? QStringLiteral("standard output") : path, why));

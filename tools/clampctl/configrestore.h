@@ -2,12 +2,14 @@
 
 // Puts a configuration file into a drive: reads what the drive holds, shows
 // the difference per setting, writes only the settings that differ (one
-// request each) and reads them back to verify. Settings the parameter table
-// would refuse, and a file made for another model, stop the restore before
+// request each) and reads them back to verify. What differs and what is
+// written is the program's own compare (ConfigCompare), so clampctl and the
+// window count alike. A file made for another model stops the restore before
 // anything is written. The drive's identity texts and its communication
 // settings are left alone unless asked for: restoring one drive's file into
 // another must not relabel it nor move it to another unit id or baud rate.
 
+#include "configcompare.h"
 #include "configfile.h"
 #include "unitresult.h"
 
@@ -19,7 +21,8 @@ class DriveLink;
 class ConfigRestore
 {
 public:
-    explicit ConfigRestore(QList<ConfigFileEntry> entries);
+    explicit ConfigRestore(ConfigFile::Contents file);
+    explicit ConfigRestore(const QList<ConfigFileEntry> &entries);
 
     // Writes the identity texts and the unit id and baud rate too.
     void setIncludeIdentity(bool include) { m_includeIdentity = include; }
@@ -28,19 +31,11 @@ public:
     // With a dry run: a drive that differs from the file fails with ExitCode::Differs.
     void setDifferIsFailure(bool failure) { m_differIsFailure = failure; }
 
-    // Identity texts and communication settings.
-    static bool isIdentity(const ConfigFileEntry &entry);
-
     // Keeps only the entries with these keys; false with why when a key is not in the file.
     bool keepOnly(const QStringList &keys, QString &why);
 
-    struct Change
-    {
-        ConfigFileEntry entry;
-        QVector<quint16> drive;
-    };
-    // Reads the drive and returns the settings that differ; false with the link's error.
-    bool differences(DriveLink &link, int unit, QList<Change> &changes, QString &why) const;
+    // Reads the drive and compares the file with it; false with the link's error.
+    bool compare(DriveLink &link, int unit, ConfigCompare &compare, QString &why) const;
 
     // The difference goes into the result as lines for a person, or as data for
     // --json: building both for every setting would cost as much as the requests.
@@ -53,21 +48,10 @@ public:
 
     // The value of a setting as a person reads it: in its unit and scale.
     // Texts are decoded, and shown with their control characters escaped.
-    static QString shown(const ConfigFileEntry &entry, const QVector<quint16> &words);
+    static QString shown(int address, const QVector<quint16> &words);
 
 private:
-    struct Block
-    {
-        int address;
-        int count;
-    };
-    QList<Block> blocksFor(const QList<ConfigFileEntry> &entries) const;
-    bool readBlocks(DriveLink &link, int unit, const QList<ConfigFileEntry> &entries,
-                    QHash<int, quint16> &image) const;
-
-    // The model the file was made from, as written in it; empty when it holds none.
-    QList<ConfigFileEntry> m_entries;
-    QString m_fileModel;
+    ConfigFile::Contents m_file;
     bool m_includeIdentity = false;
     bool m_force = false;
     bool m_differIsFailure = false;

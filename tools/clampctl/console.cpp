@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "configfile.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -70,18 +72,7 @@ bool Console::finishOutput(QString &why)
 
 QString Console::safe(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if (code == '\\')
-            shown += QLatin1String("\\\\");
-        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            shown += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return ConfigFile::printable(text);
 }
 
 void Console::err(const QString &text)
