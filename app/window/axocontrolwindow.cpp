@@ -95,6 +95,9 @@ void AXOControlWindow::initialise()
         button->setEnabled(false);
     }
     ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
+    // Import has nothing to do until it can compare a file with the drive; a
+    // button that does nothing would only mislead.
+    ui->btnConfigImport->hide();
 
     systemPanel = new SystemPanel(ui, this, statusBar(), commThread);
 
