@@ -140,6 +140,13 @@ Contents parse(const QByteArray &text, const QString &name)
     if (text.trimmed().isEmpty())
         return refused(Problem::Truncated, name,
                        QCoreApplication::translate("ConfigFile", "the file is empty"));
+    // Before Qt's parser sees the text: it keeps the last of two equal keys
+    // silently, and leaks the first.
+    const QString twice = duplicateKey(text);
+    if (!twice.isEmpty())
+        return refused(Problem::Duplicate, name,
+                       QCoreApplication::translate("ConfigFile", "'%1' appears twice; nothing written")
+                           .arg(printable(twice)));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError && endsEarly(error, text) && text.trimmed().startsWith('{'))
@@ -149,13 +156,6 @@ Contents parse(const QByteArray &text, const QString &name)
                 "ConfigFile",
                 "truncated: the text ends at byte %1 before the configuration does; nothing written")
                 .arg(text.size()));
-    // Before the members are read: Qt's parser keeps the last of two equal
-    // keys silently, and leaks the first.
-    const QString twice = duplicateKey(text);
-    if (!twice.isEmpty())
-        return refused(Problem::Duplicate, name,
-                       QCoreApplication::translate("ConfigFile", "'%1' appears twice; nothing written")
-                           .arg(printable(twice)));
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refused(Problem::NotConfiguration, name,
                        QCoreApplication::translate("ConfigFile", "not a configuration file (%1)")

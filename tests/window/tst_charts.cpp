@@ -53,6 +53,14 @@
 
 using QtCharts::QLineSeries;
 
+// The newest point drawn, or none while the series is still empty (the
+// QTRY_ macros look before the first refresh).
+static QPointF newestPoint(const QLineSeries *series)
+{
+    const QVector<QPointF> points = series->pointsVector();
+    return points.isEmpty() ? QPointF(qQNaN(), qQNaN()) : points.last();
+}
+
 Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestCharts : public QObject
@@ -185,7 +193,7 @@ void TestCharts::historyStaysBounded()
     // Live: the newest sample at the right edge (0 s), the span 10 s wide.
     QTRY_COMPARE(chart->axisXValues()->max(), 0.0);
     QCOMPARE(chart->axisXValues()->min(), -10.0);
-    QTRY_COMPARE(chart->lineSeries()->pointsVector().last(), QPointF(0, chart->lastY()));
+    QTRY_COMPARE(newestPoint(chart->lineSeries()), QPointF(0, chart->lastY()));
 
     // Zoomed out as far as it goes: the whole history, thinned.
     for (int notch = 0; notch < 40; ++notch)
@@ -671,7 +679,7 @@ void TestCharts::pauseFreezesViewWhileSamplesArrive()
     QCOMPARE(button("btnChartPause")->text(), QStringLiteral("Pause"));
     QTRY_VERIFY(speed->lineSeries()->pointsVector() != frozen);
     QCOMPARE(speed->axisXValues()->max() - speed->axisXValues()->min(), frozenMax - frozenMin);
-    QTRY_COMPARE(speed->lineSeries()->pointsVector().last().x(), 0.0);
+    QTRY_COMPARE(newestPoint(speed->lineSeries()).x(), 0.0);
 }
 
 void TestCharts::wheelZoomsAllCharts_data()
