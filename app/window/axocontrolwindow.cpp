@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "configimportpanel.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
 #include "historyrecorder.h"
@@ -95,14 +96,12 @@ void AXOControlWindow::initialise()
         button->setEnabled(false);
     }
     ui->gBoxConfigManager->setVisible(AppSettings::instance()->configManagerShown());
-    // Import has nothing to do until it can compare a file with the drive; a
-    // button that does nothing would only mislead.
-    ui->btnConfigImport->hide();
 
     systemPanel = new SystemPanel(ui, this, statusBar(), commThread);
 
     parameterPanel = new ParameterPanel(this, statusBar(), commThread);
     configPanel = new ConfigPanel(this, statusBar());
+    configImportPanel = new ConfigImportPanel(this, statusBar(), commThread, parameterPanel);
 
     ui->tabWidgetMain->setCurrentIndex(0);
     ui->tabWidgetControl->setCurrentIndex(0);

@@ -14,6 +14,7 @@ class AXOControlWindow;
 class AXORegionData;
 class AXOValueDialog;
 class CommunicationThread;
+class ConfigImportPanel;
 class ConfigPanel;
 class ConnectionPanel;
 class EventHistory;
@@ -170,6 +171,7 @@ private:
     Ui::AXOControlWindow *ui;
     ConnectionPanel *connectionPanel = nullptr;
     ConfigPanel *configPanel = nullptr;
+    ConfigImportPanel *configImportPanel = nullptr;
     StatusPanel *statusPanel = nullptr;
     SystemPanel *systemPanel = nullptr;
     MotionPanel *motionPanel = nullptr;

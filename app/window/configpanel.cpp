@@ -38,6 +38,11 @@ void ConfigPanel::exportConfig(int unitId, const QString &programVersion)
         buildConfigExport(dialog.selectedRegions(), unitId, programVersion);
 }
 
+QString ConfigPanel::folder() const
+{
+    return lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
+}
+
 void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion)
 {
     if (regions.isEmpty())
@@ -70,8 +75,7 @@ void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const
 
 void ConfigPanel::writeConfigFile(const ConfigExport &exported)
 {
-    const QString folder = lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
-    const QString proposed = QDir(folder).filePath(configFileBaseName(QDateTime::currentDateTime()));
+    const QString proposed = QDir(folder()).filePath(configFileBaseName(QDateTime::currentDateTime()));
     // The dialog adds ".cfg" before it asks about replacing a file, so a name
     // typed without it cannot silently replace an existing export.
     QFileDialog dialog(window, tr("Save File"), proposed, QStringLiteral("AXO Config(*.cfg)"));

@@ -27,6 +27,8 @@ public:
     void keepRegion(int region, const AXORegionData *record);
     // The file's "About" member names the unit and the program that wrote it.
     void exportConfig(int unitId, const QString &programVersion);
+    // Where the last export went; Import starts there too.
+    QString folder() const;
 
 private:
     void buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion);

@@ -2,6 +2,7 @@
 #include "axoprotocol.h"
 #include "axoregiondata.h"
 #include "communicationthread.h"
+#include "configimportpanel.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
 #include "historyrecorder.h"
@@ -37,6 +38,7 @@ void AXOControlWindow::on_disconnect()
     // The thread reports every failed request this way, so several may arrive
     // for one loss; only the first one after a connection says why.
     const bool wasConnected = connectionPanel->showDisconnected();
+    configImportPanel->linkLost();
     resetPanel();
     recordPanel->setConnected(false, connectionPanel->disconnectWasRequested());
     if (!wasConnected)
@@ -81,6 +83,10 @@ void AXOControlWindow::takeRegionWords(QObject *requester, int region, int addre
     // The recorder's own reads are no news for the pages.
     if (requester && requester == recordPanel) {
         recordPanel->takeOwnWords(address, words);
+        return;
+    }
+    if (requester && requester == configImportPanel) {
+        configImportPanel->takeOwnWords(address, words);
         return;
     }
     if (region == RegisterMap::Region::Status) {

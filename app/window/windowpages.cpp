@@ -1,5 +1,6 @@
 #include "applogging.h"
 #include "axocontrolwindow.h"
+#include "configimportpanel.h"
 #include "configpanel.h"
 #include "connectionpanel.h"
 #include "eventhistory.h"
@@ -260,7 +261,10 @@ void AXOControlWindow::on_btnOtherParamSet_clicked()
     parameterPanel->set(Group::OtherParameters);
 }
 
-void AXOControlWindow::on_btnConfigImport_clicked() { }
+void AXOControlWindow::on_btnConfigImport_clicked()
+{
+    configImportPanel->importConfig(configPanel->folder(), connectedUnit());
+}
 
 void AXOControlWindow::on_btnConfigExport_clicked()
 {

@@ -1,6 +1,7 @@
 #include "axocontrolwindow.h"
 #include "communicationinterface.h"
 #include "communicationthread.h"
+#include "configimportpanel.h"
 #include "historyrecorder.h"
 #include "recordpanel.h"
 #include "refusalnotice.h"
@@ -26,6 +27,8 @@ void AXOControlWindow::requestRefused(QObject *requester, const RequestRefusal &
 {
     if (requester && requester == recordPanel) {
         recordPanel->ownReadRefused(refusal);
+    } else if (requester && requester == configImportPanel) {
+        configImportPanel->ownRequestRefused(refusal);
     } else if (refusal.function == 0x03
                && RegisterMap::regionOf(refusal.address) == RegisterMap::Region::Status) {
         // A refused status read brings no result to clear the way for the next one.

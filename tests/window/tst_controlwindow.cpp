@@ -414,7 +414,7 @@ void TestControlWindow::initialState()
     QVERIFY(widget("btnConnect")->isEnabled());
     QVERIFY(widget("cBoxConfigBaud")->isEnabled());
     QVERIFY(!widget("gBoxConfigManager")->isHidden());
-    QVERIFY(widget("btnConfigImport")->isHidden());
+    QVERIFY(!widget("btnConfigImport")->isHidden());
     QVERIFY(widget("sideStackedWidget")->isHidden());
     for (const char *name : { "tabWidgetMain", "tabWidgetControl", "tabWidgetSettings" })
         QCOMPARE(window.findChild<QTabWidget *>(QLatin1String(name))->currentIndex(), 0);
