@@ -174,13 +174,18 @@ void ConfigCompareDialog::fillRow(int row)
     check->setFlags(flags);
     ui->tableCompare->setItem(row, CheckColumn, check);
 
+    // After the write the drive holds what was read back, no longer what was compared.
+    const bool readBack = m_side == Side::Drive && !r.readBack.isEmpty();
+    const QString drive = readBack ? ConfigCompare::shown(*r.parameter, r.readBack) : r.driveShown;
     const QStringList texts
-        = { ConfigCompare::groupName(r.parameter->group), r.key, r.driveShown, r.fileShown, statusText(row) };
+        = { ConfigCompare::groupName(r.parameter->group), r.key, drive, r.fileShown, statusText(row) };
     for (int column = GroupColumn; column < ColumnCount; ++column) {
         auto *item = new QTableWidgetItem(texts.at(column - GroupColumn));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         ui->tableCompare->setItem(row, column, item);
     }
+    if (readBack)
+        ui->tableCompare->item(row, OtherColumn)->setToolTip(tr("Before the write: %1").arg(r.driveShown));
     ui->tableCompare->item(row, FileColumn)
         ->setToolTip(tr("Register 0x%1").arg(r.address, 4, 16, QLatin1Char('0')));
     // Bold as well as coloured: a difference must show on any screen and to any eye.

@@ -2732,4 +2732,240 @@
         <translation>未知错误</translation>
     </message>
 </context>
+<context>
+    <name>ConfigCompareDialog</name>
+    <message>
+        <source>Compare with</source>
+        <translation>比较对象</translation>
+    </message>
+    <message>
+        <source>Changed only</source>
+        <translation>仅显示已更改</translation>
+    </message>
+    <message>
+        <source>Search group, name or key</source>
+        <translation>搜索分组、名称或键</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Compare Configuration</source>
+        <translation>比较配置</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>文件：%1</translation>
+    </message>
+    <message>
+        <source>the drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>another file…</source>
+        <translation>另一个文件…</translation>
+    </message>
+    <message>
+        <source>another file: %1</source>
+        <translation>另一个文件：%1</translation>
+    </message>
+    <message>
+        <source>factory values</source>
+        <translation>出厂值</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The other file cannot be compared.</source>
+        <translation>无法比较另一个文件。</translation>
+    </message>
+    <message>
+        <source>Warning: %1 Identity and communication settings are not written unless you tick them.</source>
+        <translation>警告：%1 除非勾选，否则不会写入标识和通讯设置。</translation>
+    </message>
+    <message>
+        <source>Not on this drive: %1</source>
+        <translation>此驱动器上没有：%1</translation>
+    </message>
+    <message>
+        <source>Not in the other file: %1</source>
+        <translation>另一个文件中没有：%1</translation>
+    </message>
+    <message>
+        <source>Without a factory value: %1</source>
+        <translation>无出厂值：%1</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>已更改：%1</translation>
+    </message>
+    <message>
+        <source>Unchanged: %1</source>
+        <translation>未更改：%1</translation>
+    </message>
+    <message>
+        <source>Read-only or identity (not written by default): %1</source>
+        <translation>只读或标识（默认不写入）：%1</translation>
+    </message>
+    <message>
+        <source>Out of range: %1</source>
+        <translation>超出范围：%1</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Other file</source>
+        <translation>另一个文件</translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation>出厂值</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Nothing can be written while the file holds values the drive would refuse:</source>
+        <translation>文件中含有驱动器会拒绝的值，因此不能写入任何内容：</translation>
+    </message>
+    <message>
+        <source>Only the drive can be written to; this view is to look at.</source>
+        <translation>只能写入驱动器；此视图仅供查看。</translation>
+    </message>
+    <message>
+        <source>Before the write: %1</source>
+        <translation>写入前：%1</translation>
+    </message>
+    <message>
+        <source>Register 0x%1</source>
+        <translation>寄存器 0x%1</translation>
+    </message>
+    <message>
+        <source>Nothing is ticked to be written.</source>
+        <translation>没有勾选要写入的值。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n value(s) ticked to be written.</source>
+        <translation>
+            <numerusform>已勾选 %n 个要写入的值。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Writing…</source>
+        <translation>正在写入…</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigImportPanel</name>
+    <message>
+        <source>Import Configuration</source>
+        <translation>导入配置</translation>
+    </message>
+    <message>
+        <source>Configuration (*.cfg *.json);;All files (*)</source>
+        <translation>配置文件 (*.cfg *.json);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Import is still busy with the drive.</source>
+        <translation>导入仍在与驱动器通讯。</translation>
+    </message>
+    <message>
+        <source>The file was not imported; nothing was written.</source>
+        <translation>文件未导入；没有写入任何内容。</translation>
+    </message>
+    <message>
+        <source>Not connected to a drive.</source>
+        <translation>未连接驱动器。</translation>
+    </message>
+    <message>
+        <source>Import compares the file with what the drive holds: connect first.</source>
+        <translation>导入会将文件与驱动器中的值进行比较：请先连接。</translation>
+    </message>
+    <message>
+        <source>Unit 0 reaches every drive and none of them answers.</source>
+        <translation>站号 0 发往所有驱动器，没有驱动器会应答。</translation>
+    </message>
+    <message>
+        <source>Import compares the file with what one drive holds: connect to its own unit id.</source>
+        <translation>导入会将文件与一台驱动器中的值进行比较：请使用它自己的站号连接。</translation>
+    </message>
+    <message>
+        <source>Reading the drive&apos;s configuration: 0 of %1 blocks …</source>
+        <translation>正在读取驱动器配置：%1 块中的 0 块 …</translation>
+    </message>
+    <message>
+        <source>Reading the drive&apos;s configuration: %1 of %2 blocks …</source>
+        <translation>正在读取驱动器配置：%2 块中的 %1 块 …</translation>
+    </message>
+    <message>
+        <source>The drive refused %1: %2</source>
+        <translation>驱动器拒绝了 %1：%2</translation>
+    </message>
+    <message>
+        <source>The drive&apos;s configuration could not be read; nothing was compared.</source>
+        <translation>无法读取驱动器配置；未进行比较。</translation>
+    </message>
+    <message>
+        <source>Reading back was refused: %1</source>
+        <translation>回读被拒绝：%1</translation>
+    </message>
+    <message>
+        <source>The link to the drive was lost while its configuration was read; nothing was compared.</source>
+        <translation>读取驱动器配置时与驱动器的连接断开；未进行比较。</translation>
+    </message>
+    <message>
+        <source>The link to the drive was lost while writing.</source>
+        <translation>写入时与驱动器的连接断开。</translation>
+    </message>
+    <message>
+        <source>The link to the drive was lost while reading back.</source>
+        <translation>回读时与驱动器的连接断开。</translation>
+    </message>
+    <message>
+        <source>The drive&apos;s configuration was read.</source>
+        <translation>已读取驱动器配置。</translation>
+    </message>
+    <message>
+        <source>Writing %1 of %2 …</source>
+        <translation>正在写入第 %1 个，共 %2 个 …</translation>
+    </message>
+    <message>
+        <source>Reading back …</source>
+        <translation>正在回读 …</translation>
+    </message>
+    <message>
+        <source>All %1 values written and verified.</source>
+        <translation>全部 %1 个值已写入并校验。</translation>
+    </message>
+    <message>
+        <source>Written and verified: %1 · verify differs: %2 · written, not verified: %3 · write failed: %4 · not attempted: %5 (of %6).</source>
+        <translation>已写入并校验：%1 · 校验不一致：%2 · 已写入未校验：%3 · 写入失败：%4 · 未尝试：%5（共 %6 个）。</translation>
+    </message>
+</context>
 </TS>
