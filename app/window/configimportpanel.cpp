@@ -138,7 +138,7 @@ void ConfigImportPanel::ownRequestRefused(const RequestRefusal &refusal)
     if (refusal.function != 0x03) {
         // A write refused: the drive took nothing of that setting. Its
         // marker read still comes and is passed over.
-        if (phase == Phase::Writing && nextWrite < writes.size()
+        if (dialog && phase == Phase::Writing && nextWrite < writes.size()
             && refusal.address == writes.at(nextWrite).address)
             stopWriting(tr("The drive refused %1: %2")
                             .arg(dialog->compare().rows().at(writes.at(nextWrite).row).key, why));

@@ -179,6 +179,7 @@ private slots:
     void otherFileAndFactoryAreOnlyShown();
     void refusedFileIsNamed_data();
     void refusedFileIsNamed();
+    void unreadableDriveShowsNoDialog();
     void failureMidWriteLeavesAccurateRows_data();
     void failureMidWriteLeavesAccurateRows();
 
@@ -487,6 +488,20 @@ void TestConfigImport::refusedFileIsNamed()
         QVERIFY2(!request.contains(QLatin1String("0x0804:10")) && !request.startsWith(QLatin1String("10:")),
                  qPrintable(request));
     QCOMPARE(fixture.drive().get(RegisterMap::PidP), QList<int>({ 300 }));
+}
+
+void TestConfigImport::unreadableDriveShowsNoDialog()
+{
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault exception 2 0x0804 0x0804")));
+    const ImportRun run
+        = runImport(baseline, [](ConfigCompareDialog *) { QFAIL("a drive that was not read was compared"); });
+    QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
+    QVERIFY(!run.compared);
+    QCOMPARE(run.boxText,
+             QStringLiteral("The drive's configuration could not be read; nothing was compared."));
+    QVERIFY2(run.boxDetail.contains(QStringLiteral("0x0804")), qPrintable(run.boxDetail));
+    QVERIFY(writesSeen().isEmpty());
+    QVERIFY(connected(fixture.window()));
 }
 
 void TestConfigImport::failureMidWriteLeavesAccurateRows_data()
