@@ -156,8 +156,11 @@ void ConfigCompareDialog::showCompare()
     for (int row = 0; row < m_shown.rows().size(); ++row)
         fillRow(row);
     m_filling = false;
-    ui->tableCompare->resizeColumnsToContents();
     applyFilter();
+    ui->tableCompare->resizeColumnsToContents();
+    // Sized to the contents, the last column no longer fills the width until set again.
+    ui->tableCompare->horizontalHeader()->setStretchLastSection(false);
+    ui->tableCompare->horizontalHeader()->setStretchLastSection(true);
     updateWriteButton();
 }
 

@@ -173,6 +173,7 @@ private slots:
     void cleanupTestCase();
 
     void importShowsTheChangesAndWritesThem();
+    void onlyTickedRowsAreWritten();
     void windowAndClampctlGiveTheSameCounts();
     void fileOfAnotherModelWarns();
     void fileWithoutAboutImports();
@@ -338,6 +339,30 @@ void TestConfigImport::importShowsTheChangesAndWritesThem()
     const RegisterMap::Block pid = Parameters::blockOf(Parameters::Group::Pid).read;
     QTRY_VERIFY(fixture.drive().requests().contains(
         QStringLiteral("03:0x%1:%2:1").arg(pid.address, 4, 16, QLatin1Char('0')).arg(pid.count)));
+}
+
+void TestConfigImport::onlyTickedRowsAreWritten()
+{
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0200 300 30 7")));
+    const ImportRun run = runImport(baseline, [&](ConfigCompareDialog *dialog) {
+        auto *table = child<QTableWidget>(dialog, "tableCompare");
+        const auto pressSpaceOn = [&](const QString &key) {
+            table->setCurrentCell(rowOf(table, key), Column::CheckColumn);
+            QTest::keyClick(table, Qt::Key_Space);
+        };
+        pressSpaceOn("I");
+        QCOMPARE(tickedKeys(dialog), QStringList({ "P", "D" }));
+        // A row the drive already holds cannot be ticked.
+        QTest::mouseClick(child<QCheckBox>(dialog, "checkBoxChangedOnly"), Qt::LeftButton);
+        pressSpaceOn("Uimin");
+        QCOMPARE(tickedKeys(dialog), QStringList({ "P", "D" }));
+        QVERIFY(writeAndWait(dialog));
+        QCOMPARE(cell(dialog, "I", Column::StatusColumn), QStringLiteral("Changed"));
+        QCOMPARE(cell(dialog, "D", Column::StatusColumn), QStringLiteral("Written and verified"));
+    });
+    QVERIFY(run.compared);
+    QCOMPARE(writesSeen(), QStringList({ "10:0x0200:1:1", "10:0x0202:1:1" }));
+    QCOMPARE(fixture.drive().get(RegisterMap::PidP, 3), QList<int>({ 120, 30, 2 }));
 }
 
 void TestConfigImport::windowAndClampctlGiveTheSameCounts()
