@@ -140,8 +140,8 @@ void ConfigImportPanel::ownRequestRefused(const RequestRefusal &refusal)
         // marker read still comes and is passed over.
         if (dialog && phase == Phase::Writing && nextWrite < writes.size()
             && refusal.address == writes.at(nextWrite).address)
-            stopWriting(tr("The drive refused %1: %2")
-                            .arg(dialog->compare().rows().at(writes.at(nextWrite).row).key, why));
+            stopWriting(
+                tr("Stopped at %1: %2").arg(dialog->compare().rows().at(writes.at(nextWrite).row).key, why));
         return;
     }
     if (!answerRead(refusal.address, refusal.count))
@@ -286,7 +286,7 @@ void ConfigImportPanel::finishWriting()
     if (!dialog)
         return;
     const QString outcome = outcomeLine();
-    dialog->writeFinished(stoppedBecause.isEmpty() ? outcome : stoppedBecause + QLatin1Char(' ') + outcome);
+    dialog->writeFinished(stoppedBecause.isEmpty() ? outcome : stoppedBecause + QLatin1Char('\n') + outcome);
     refreshPages();
 }
 

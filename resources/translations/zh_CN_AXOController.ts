@@ -2924,8 +2924,8 @@
         <translation>正在读取驱动器配置：%2 块中的 %1 块 …</translation>
     </message>
     <message>
-        <source>The drive refused %1: %2</source>
-        <translation>驱动器拒绝了 %1：%2</translation>
+        <source>Stopped at %1: %2</source>
+        <translation>在 %1 处停止：%2</translation>
     </message>
     <message>
         <source>The drive&apos;s configuration could not be read; nothing was compared.</source>

@@ -1,5 +1,6 @@
 // Renders the compare dialog of Import against the simulated drive, in one
-// language: with differences, after the write, and with a file of another model.
+// language: with differences, after the write, with a file of another model,
+// and after a write the drive refused part of.
 //   QT_QPA_PLATFORM=offscreen configimport_screenshots <folder> <0 zh_CN | 1 en_GB>
 #include "appsettings.h"
 #include "apptranslator.h"
@@ -127,7 +128,19 @@ int main(int argc, char *argv[])
         QTest::qWait(200);
         dialog->grab().save(warning);
     });
-    std::printf("%s\n%s\n%s\n", qPrintable(differences), qPrintable(written), qPrintable(warning));
+    // The drive refuses the second of three writes: the rows say how far it went.
+    drive.ok(QStringLiteral("put 0x0200 300 30 7"));
+    drive.ok(QStringLiteral("fault exception 4 0x0201 0x0201 writes"));
+    const QString failed = folder.filePath(QStringLiteral("configimport_write_failed_%1.png").arg(locale));
+    importAndLook(&window, saved, [&](ConfigCompareDialog *dialog) {
+        button(dialog, "btnCompareWrite")->click();
+        waitFor([&] { return button(dialog, "btnCompareClose")->isEnabled(); }, 10000);
+        QTest::qWait(200);
+        dialog->grab().save(failed);
+    });
+    drive.ok(QStringLiteral("fault none"));
+    std::printf("%s\n%s\n%s\n%s\n", qPrintable(differences), qPrintable(written), qPrintable(warning),
+                qPrintable(failed));
     window.close();
     return 0;
 }

@@ -535,7 +535,7 @@ void TestConfigImport::failureMidWriteLeavesAccurateRows_data()
     QTest::addColumn<QString>("firstRow");
     QTest::addColumn<QString>("why");
     QTest::newRow("the drive refuses the second") << false << "Written and verified"
-                                                  << "The drive refused I";
+                                                  << "Stopped at I: The drive refused the value at 0x0201";
     QTest::newRow("the drive stops answering") << true << "Written, not verified"
                                                << "link to the drive was lost";
 }
