@@ -250,9 +250,8 @@ void ConfigCompareDialog::updateWriteButton()
     ui->btnCompareClose->setEnabled(!m_writing);
     ui->cBoxCompareWith->setEnabled(!m_writing && !m_written);
     if (drive && !m_writing && !m_written && m_shown.refusals().isEmpty())
-        ui->labelCompareSummary->setText(planned == 0
-                                             ? tr("Nothing is ticked to be written.")
-                                             : tr("%n value(s) ticked to be written.", nullptr, planned));
+        ui->labelCompareSummary->setText(planned == 0 ? tr("Nothing is ticked to be written.")
+                                                      : tr("Values ticked to be written: %1").arg(planned));
 }
 
 void ConfigCompareDialog::writeClicked()

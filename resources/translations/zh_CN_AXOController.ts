@@ -2866,11 +2866,9 @@
         <source>Nothing is ticked to be written.</source>
         <translation>没有勾选要写入的值。</translation>
     </message>
-    <message numerus="yes">
-        <source>%n value(s) ticked to be written.</source>
-        <translation>
-            <numerusform>已勾选 %n 个要写入的值。</numerusform>
-        </translation>
+    <message>
+        <source>Values ticked to be written: %1</source>
+        <translation>已勾选要写入的值：%1</translation>
     </message>
     <message>
         <source>Writing…</source>
