@@ -1,12 +1,18 @@
 #include "parameterpages.h"
 
+#include "configcompare.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace Parameters;
 
@@ -22,6 +28,28 @@ QHash<QString, QWidget *> widgetsByName(const QWidget *window)
             named.insert(name, widget);
     }
     return named;
+}
+
+// What a choice button stands for: its own text, else that of the button
+// beside it (the mode indicators are bare boxes next to their buttons).
+QString choiceText(QAbstractButton *button)
+{
+    if (!button->text().isEmpty())
+        return button->text();
+    auto *grid
+        = button->parentWidget() ? qobject_cast<QGridLayout *>(button->parentWidget()->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(button) : -1;
+    if (index < 0)
+        return QString();
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QLayoutItem *item = grid->itemAtPosition(row, c);
+        auto *beside = item ? qobject_cast<QAbstractButton *>(item->widget()) : nullptr;
+        if (beside && !beside->text().isEmpty())
+            return beside->text();
+    }
+    return QString();
 }
 
 } // namespace
@@ -99,6 +127,22 @@ ParameterPages::ParameterPages(QWidget *window)
     };
     for (const auto &[key, name, match] : checked)
         bind(named, QLatin1String(key), QLatin1String(name), Kind::Checked, match);
+    addMarks();
+}
+
+void ParameterPages::addMarks()
+{
+    for (const Binding &b : bindings) {
+        const Parameter *parameter = b.parameter;
+        if (!parameter->factory.isValid() || parameter->encoding == Encoding::Text)
+            continue;
+        if (std::any_of(marks.cbegin(), marks.cend(),
+                        [parameter](const FactoryMark &mark) { return mark.parameter == parameter; }))
+            continue;
+        QWidget *target
+            = b.kind == Kind::Checked && b.widget->parentWidget() ? b.widget->parentWidget() : b.widget;
+        marks.append({ parameter, target, QString(), false });
+    }
 }
 
 void ParameterPages::bind(const QHash<QString, QWidget *> &named, const QString &key,
@@ -146,12 +190,84 @@ void ParameterPages::show(const Binding &b, int value) const
     }
 }
 
-void ParameterPages::fill(int region, const unsigned short *regionWords) const
+void ParameterPages::fill(int region, const unsigned short *regionWords)
 {
     for (const Binding &b : bindings) {
         if (RegisterMap::regionOf(b.parameter->address) == region)
             show(b, value(*b.parameter, regionWords));
     }
+    for (FactoryMark &mark : marks) {
+        if (RegisterMap::regionOf(mark.parameter->address) == region)
+            setMarked(mark, value(*mark.parameter, regionWords) != mark.parameter->factory.toInt());
+    }
+}
+
+void ParameterPages::setMarked(FactoryMark &mark, bool marked)
+{
+    // A style pass per result would redo hundreds of widgets at the tick
+    // rate; only a mark that changes is polished again.
+    if (mark.marked == marked)
+        return;
+    mark.marked = marked;
+    if (marked)
+        mark.ownToolTip = mark.target->toolTip();
+    mark.target->setToolTip(marked ? tr("Factory value: %1").arg(factoryText(*mark.parameter))
+                                   : mark.ownToolTip);
+    mark.target->setProperty("changedFromFactory", marked);
+    QStyle *style = mark.target->style();
+    style->unpolish(mark.target);
+    style->polish(mark.target);
+    mark.target->update();
+}
+
+bool ParameterPages::showsValue(const FactoryMark &mark) const
+{
+    bool anyChecked = false;
+    for (const Binding &b : bindings) {
+        if (b.parameter != mark.parameter)
+            continue;
+        if (b.kind == Kind::CodeText)
+            return !static_cast<QLineEdit *>(b.widget)->text().isEmpty();
+        if (b.kind != Kind::Checked)
+            return true;
+        anyChecked = anyChecked || static_cast<QAbstractButton *>(b.widget)->isChecked();
+    }
+    return anyChecked;
+}
+
+void ParameterPages::unmarkEmptyFields()
+{
+    for (FactoryMark &mark : marks) {
+        if (mark.marked && !showsValue(mark))
+            setMarked(mark, false);
+    }
+}
+
+void ParameterPages::retranslateMarks()
+{
+    for (const FactoryMark &mark : marks) {
+        if (mark.marked)
+            mark.target->setToolTip(tr("Factory value: %1").arg(factoryText(*mark.parameter)));
+    }
+}
+
+QString ParameterPages::factoryText(const Parameter &parameter) const
+{
+    const int factory = parameter.factory.toInt();
+    for (const Binding &b : bindings) {
+        if (b.parameter != &parameter || b.kind != Kind::Checked)
+            continue;
+        if (b.match == NonZero ? factory != 0 : factory == b.match) {
+            const QString text = choiceText(static_cast<QAbstractButton *>(b.widget));
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    QString text = ConfigCompare::shown(parameter, ConfigCompare::factoryWords(parameter));
+    // The field counts in register units: its number beside the converted one.
+    if (parameter.scale != 1 && parameter.codes == CodeList::None)
+        text += QStringLiteral(" (%1)").arg(factory);
+    return text;
 }
 
 void ParameterPages::refillCodeTexts(int region, const unsigned short *regionWords) const
