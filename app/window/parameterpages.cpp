@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,6 +55,58 @@ QString choiceText(QAbstractButton *button)
     }
     return QString();
 }
+
+// The mark over a field's left edge: a widget of its own beside the field,
+// outside any layout, so nothing moves and the field is not styled again (a
+// style sheet pass on one field drops the font it inherits from the window;
+// a child of a combo box is not drawn by the style sheet).
+class FactoryMarkStrip : public QFrame
+{
+public:
+    explicit FactoryMarkStrip(QWidget *field)
+        : QFrame(field->parentWidget())
+        , field(field)
+    {
+        setObjectName(QStringLiteral("factoryMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        field->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == field && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            follow();
+        return false;
+    }
+
+private:
+    static constexpr int Width = 4;
+
+    // A group box's frame starts below the middle of its title.
+    int frameTop() const
+    {
+        auto *box = qobject_cast<QGroupBox *>(field);
+        if (!box)
+            return 0;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        return box->style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box)
+            .top();
+    }
+
+    void follow()
+    {
+        const int top = frameTop();
+        setGeometry(field->x(), field->y() + top, Width, field->height() - top);
+        raise();
+    }
+
+    QWidget *field;
+};
 
 } // namespace
 
@@ -204,8 +260,6 @@ void ParameterPages::fill(int region, const unsigned short *regionWords)
 
 void ParameterPages::setMarked(FactoryMark &mark, bool marked)
 {
-    // A style pass per result would redo hundreds of widgets at the tick
-    // rate; only a mark that changes is polished again.
     if (mark.marked == marked)
         return;
     mark.marked = marked;
@@ -213,11 +267,9 @@ void ParameterPages::setMarked(FactoryMark &mark, bool marked)
         mark.ownToolTip = mark.target->toolTip();
     mark.target->setToolTip(marked ? tr("Factory value: %1").arg(factoryText(*mark.parameter))
                                    : mark.ownToolTip);
-    mark.target->setProperty("changedFromFactory", marked);
-    QStyle *style = mark.target->style();
-    style->unpolish(mark.target);
-    style->polish(mark.target);
-    mark.target->update();
+    if (!mark.strip)
+        mark.strip = new FactoryMarkStrip(mark.target);
+    mark.strip->setVisible(marked);
 }
 
 bool ParameterPages::showsValue(const FactoryMark &mark) const

@@ -15,9 +15,10 @@ class QWidget;
 // a group's block write. The window only hands results and groups over.
 //
 // A field whose value, as the drive reported it, differs from the
-// parameter's factory value carries the changedFromFactory property (drawn
-// by the style sheet) and a tooltip naming the factory value; a choice shown
-// by several buttons is marked once, on its group box.
+// parameter's factory value carries a strip over its left edge (the widget
+// "factoryMark", coloured by the style sheet) and a tooltip naming the
+// factory value; a choice shown by several buttons is marked once, on its
+// group box.
 class ParameterPages
 {
     Q_DECLARE_TR_FUNCTIONS(AXOControlWindow)
@@ -75,6 +76,7 @@ private:
         QWidget *target; // the field, or the group box of a choice
         QString ownToolTip; // given back when the mark goes
         bool marked = false;
+        QWidget *strip = nullptr; // made on the first mark, beside target
     };
 
     void bind(const QHash<QString, QWidget *> &named, const QString &key, const QString &widgetName,

@@ -46,12 +46,19 @@ QWidget *TestFactoryMarkers::widget(const QString &name) const
     return fixture.window()->findChild<QWidget *>(name);
 }
 
+// The fields with a mark beside them, by the mark's place: it lies over the
+// field's left edge.
 QStringList TestFactoryMarkers::marked() const
 {
     QStringList names;
-    for (QWidget *each : fixture.window()->findChildren<QWidget *>()) {
-        if (each->property("changedFromFactory").toBool())
-            names.append(each->objectName());
+    for (QWidget *mark : fixture.window()->findChildren<QWidget *>(QStringLiteral("factoryMark"))) {
+        QWidget *parent = mark->parentWidget();
+        if (!mark->isVisibleTo(parent))
+            continue;
+        for (QWidget *field : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (field != mark && field->x() == mark->x() && field->geometry().contains(mark->geometry()))
+                names.append(field->objectName());
+        }
     }
     return names;
 }
