@@ -1,12 +1,22 @@
 #include "parameterpages.h"
 
+#include "configcompare.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace Parameters;
 
@@ -23,6 +33,80 @@ QHash<QString, QWidget *> widgetsByName(const QWidget *window)
     }
     return named;
 }
+
+// What a choice button stands for: its own text, else that of the button
+// beside it (the mode indicators are bare boxes next to their buttons).
+QString choiceText(QAbstractButton *button)
+{
+    if (!button->text().isEmpty())
+        return button->text();
+    auto *grid
+        = button->parentWidget() ? qobject_cast<QGridLayout *>(button->parentWidget()->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(button) : -1;
+    if (index < 0)
+        return QString();
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QLayoutItem *item = grid->itemAtPosition(row, c);
+        auto *beside = item ? qobject_cast<QAbstractButton *>(item->widget()) : nullptr;
+        if (beside && !beside->text().isEmpty())
+            return beside->text();
+    }
+    return QString();
+}
+
+// The mark over a field's left edge: a widget of its own beside the field,
+// outside any layout, so nothing moves and the field is not styled again (a
+// style sheet pass on one field drops the font it inherits from the window;
+// a child of a combo box is not drawn by the style sheet).
+class FactoryMarkStrip : public QFrame
+{
+public:
+    explicit FactoryMarkStrip(QWidget *field)
+        : QFrame(field->parentWidget())
+        , field(field)
+    {
+        setObjectName(QStringLiteral("factoryMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        field->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == field && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            follow();
+        return false;
+    }
+
+private:
+    static constexpr int Width = 4;
+
+    // A group box's frame starts below the middle of its title.
+    int frameTop() const
+    {
+        auto *box = qobject_cast<QGroupBox *>(field);
+        if (!box)
+            return 0;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        return box->style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box)
+            .top();
+    }
+
+    void follow()
+    {
+        const int top = frameTop();
+        setGeometry(field->x(), field->y() + top, Width, field->height() - top);
+        raise();
+    }
+
+    QWidget *field;
+};
 
 } // namespace
 
@@ -99,6 +183,22 @@ ParameterPages::ParameterPages(QWidget *window)
     };
     for (const auto &[key, name, match] : checked)
         bind(named, QLatin1String(key), QLatin1String(name), Kind::Checked, match);
+    addMarks();
+}
+
+void ParameterPages::addMarks()
+{
+    for (const Binding &b : bindings) {
+        const Parameter *parameter = b.parameter;
+        if (!parameter->factory.isValid() || parameter->encoding == Encoding::Text)
+            continue;
+        if (std::any_of(marks.cbegin(), marks.cend(),
+                        [parameter](const FactoryMark &mark) { return mark.parameter == parameter; }))
+            continue;
+        QWidget *target
+            = b.kind == Kind::Checked && b.widget->parentWidget() ? b.widget->parentWidget() : b.widget;
+        marks.append({ parameter, target, QString(), false });
+    }
 }
 
 void ParameterPages::bind(const QHash<QString, QWidget *> &named, const QString &key,
@@ -146,12 +246,80 @@ void ParameterPages::show(const Binding &b, int value) const
     }
 }
 
-void ParameterPages::fill(int region, const unsigned short *regionWords) const
+void ParameterPages::fill(int region, const unsigned short *regionWords)
 {
     for (const Binding &b : bindings) {
         if (RegisterMap::regionOf(b.parameter->address) == region)
             show(b, value(*b.parameter, regionWords));
     }
+    for (FactoryMark &mark : marks) {
+        if (RegisterMap::regionOf(mark.parameter->address) == region)
+            setMarked(mark, value(*mark.parameter, regionWords) != mark.parameter->factory.toInt());
+    }
+}
+
+void ParameterPages::setMarked(FactoryMark &mark, bool marked)
+{
+    if (mark.marked == marked)
+        return;
+    mark.marked = marked;
+    if (marked)
+        mark.ownToolTip = mark.target->toolTip();
+    mark.target->setToolTip(marked ? tr("Factory value: %1").arg(factoryText(*mark.parameter))
+                                   : mark.ownToolTip);
+    if (!mark.strip)
+        mark.strip = new FactoryMarkStrip(mark.target);
+    mark.strip->setVisible(marked);
+}
+
+bool ParameterPages::showsValue(const FactoryMark &mark) const
+{
+    bool anyChecked = false;
+    for (const Binding &b : bindings) {
+        if (b.parameter != mark.parameter)
+            continue;
+        if (b.kind == Kind::CodeText)
+            return !static_cast<QLineEdit *>(b.widget)->text().isEmpty();
+        if (b.kind != Kind::Checked)
+            return true;
+        anyChecked = anyChecked || static_cast<QAbstractButton *>(b.widget)->isChecked();
+    }
+    return anyChecked;
+}
+
+void ParameterPages::unmarkEmptyFields()
+{
+    for (FactoryMark &mark : marks) {
+        if (mark.marked && !showsValue(mark))
+            setMarked(mark, false);
+    }
+}
+
+void ParameterPages::retranslateMarks()
+{
+    for (const FactoryMark &mark : marks) {
+        if (mark.marked)
+            mark.target->setToolTip(tr("Factory value: %1").arg(factoryText(*mark.parameter)));
+    }
+}
+
+QString ParameterPages::factoryText(const Parameter &parameter) const
+{
+    const int factory = parameter.factory.toInt();
+    for (const Binding &b : bindings) {
+        if (b.parameter != &parameter || b.kind != Kind::Checked)
+            continue;
+        if (b.match == NonZero ? factory != 0 : factory == b.match) {
+            const QString text = choiceText(static_cast<QAbstractButton *>(b.widget));
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    QString text = ConfigCompare::shown(parameter, ConfigCompare::factoryWords(parameter));
+    // The field counts in register units: its number beside the converted one.
+    if (parameter.scale != 1 && parameter.codes == CodeList::None)
+        text += QStringLiteral(" (%1)").arg(factory);
+    return text;
 }
 
 void ParameterPages::refillCodeTexts(int region, const unsigned short *regionWords) const

@@ -37,6 +37,7 @@ void ParameterPanel::setConnected(bool connected)
         if (auto *edit = parent()->findChild<QLineEdit *>(name))
             edit->clear();
     }
+    pages->unmarkEmptyFields();
 }
 
 void ParameterPanel::refresh(Group group)
@@ -126,4 +127,5 @@ void ParameterPanel::retranslate()
     QVector<unsigned short> words = digitalIoWords;
     words.resize(RegisterMap::RegionWords);
     pages->refillCodeTexts(RegisterMap::Region::DigitalIo, words.constData());
+    pages->retranslateMarks();
 }

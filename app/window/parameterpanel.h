@@ -38,9 +38,10 @@ public:
     static QVector<unsigned short> parameterWords(int region, const AXORegionData *data);
     void showParameters(int region, const QVector<unsigned short> &words);
     // A lost connection unchecks the base page's choices and empties the
-    // digital I/O fields.
+    // digital I/O fields; their factory marks go with their values.
     void setConnected(bool connected);
-    // The digital I/O texts follow a language change; fields never filled stay empty.
+    // The digital I/O texts and the factory marks' tooltips follow a language
+    // change; fields never filled stay empty.
     void retranslate();
 
 private:

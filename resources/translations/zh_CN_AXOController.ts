@@ -1727,6 +1727,10 @@
         <translation>未写入任何数据：“%1”没有显示数值（驱动器报告的代码不在此列表中）。请先选择一项，再按“设置”。</translation>
     </message>
     <message>
+        <source>Factory value: %1</source>
+        <translation>出厂值：%1</translation>
+    </message>
+    <message>
         <source>The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP.</source>
         <translation>此处不支持 CAN 连接；请选择 Modbus RTU、Modbus TCP 或 Pass Through TCP。</translation>
     </message>

@@ -15,9 +15,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -33,6 +36,29 @@ void save(QWidget *widget, const QString &name)
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
     widget->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The window with the field's tooltip shown over it (a tooltip is a window of
+// its own, which a grab of the main window leaves out).
+void saveWithToolTip(QWidget *window, QWidget *field, const QString &name)
+{
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
+    QTest::qWait(200);
+    QPixmap shot = window->grab();
+    // The offscreen screen is smaller than the window and would push the
+    // tooltip aside: it is drawn where it shows on a real screen.
+    for (QWidget *tip : QApplication::topLevelWidgets()) {
+        if (tip->inherits("QTipLabel") && tip->isVisible()) {
+            QPainter painter(&shot);
+            QPoint at = field->mapTo(window, QPoint(field->width() / 2, field->height() + 4));
+            at.setX(qMin(at.x(), window->width() - tip->width() - 4));
+            painter.drawPixmap(at, tip->grab());
+        }
+    }
+    QToolTip::hideText();
+    const QString path = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
+    shot.save(path);
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -104,6 +130,33 @@ int main(int argc, char *argv[])
         QTest::qWait(150);
         save(&window, QStringLiteral("settings_") + settings->widget(index)->objectName());
     }
+
+    // Values off their factory values carry a mark; one field's tooltip is
+    // drawn over its page the way the operator sees it on hovering.
+    for (const char *put : { "put 0x0305 1500", "put 0x0314 2", "put 0x0406 0 3000", "put 0x0510 0",
+                             "put 0x0523 0", "put 0x0702 3" })
+        drive.ok(QLatin1String(put));
+    for (const char *refresh : { "btnMotorParamRefresh", "btnStrokeMappingRefresh", "btnDIOParamRefresh",
+                                 "btnModbusConfigRefresh" })
+        button(&window, refresh)->click();
+    QTest::qWait(800);
+    for (const char *page : { "tabBase", "tabAuxiliary", "tabDigitalIO", "tabCommunication" }) {
+        QWidget *shown = window.findChild<QWidget *>(QLatin1String(page));
+        if (!shown)
+            continue;
+        settings->setCurrentWidget(shown);
+        QTest::qWait(150);
+        save(&window, QStringLiteral("factory_marks_") + QLatin1String(page));
+    }
+    settings->setCurrentWidget(child<QWidget>(&window, "tabBase"));
+    QTest::qWait(150);
+    saveWithToolTip(&window, child<QWidget>(&window, "sBoxMotorSpeedMax"),
+                    QStringLiteral("factory_marks_tooltip"));
+    // A choice is marked once, on its group box, further down the page.
+    QWidget *lockRotor = child<QWidget>(&window, "statusBoxLRH1")->parentWidget();
+    child<QScrollArea>(&window, "scrollAreaBase")->ensureWidgetVisible(lockRotor);
+    QTest::qWait(150);
+    saveWithToolTip(&window, lockRotor, QStringLiteral("factory_marks_tooltip_choice"));
 
     const int digitalIo = settings->indexOf(child<QWidget>(&window, "tabDigitalIO"));
     settings->setCurrentIndex(digitalIo);
