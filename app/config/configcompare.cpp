@@ -201,6 +201,8 @@ QString ConfigCompare::outcomeName(Outcome outcome)
         return tr("written and verified");
     case Outcome::VerifyDiffers:
         return tr("verify differs");
+    case Outcome::Unanswered:
+        return tr("no answer, may have been written");
     }
     return QString();
 }
@@ -441,6 +443,12 @@ void ConfigCompare::markWritten(int row, bool ok)
 {
     if (row >= 0 && row < m_rows.size())
         m_rows[row].outcome = ok ? Outcome::Written : Outcome::WriteFailed;
+}
+
+void ConfigCompare::markUnanswered(int row)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_rows[row].outcome = Outcome::Unanswered;
 }
 
 QList<ConfigCompare::Block> ConfigCompare::verifyBlocks() const

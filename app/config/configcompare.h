@@ -42,7 +42,9 @@ public:
         WriteFailed,
         Verified, // written and read back as written
         VerifyDiffers, // written, but reads back otherwise
+        Unanswered, // sent, but no answer came: the drive may or may not hold it
     };
+    static constexpr int OutcomeCount = 6;
 
     struct Row
     {
@@ -149,6 +151,8 @@ public:
     QList<Write> plan() const;
     // The answer to a write request; a row written is verified by the read-back.
     void markWritten(int row, bool ok);
+    // A write that went out and was never answered (the link went).
+    void markUnanswered(int row);
     // The read requests that verify the rows written.
     QList<Block> verifyBlocks() const;
     // The words read back from address on: rows written within them become

@@ -202,8 +202,8 @@ void ConfigCompareDialog::fillRow(int row)
                                                                : QColor(0x1a, 0x5f, 0xb4));
         }
     }
-    if (r.outcome == ConfigCompare::Outcome::WriteFailed
-        || r.outcome == ConfigCompare::Outcome::VerifyDiffers)
+    if (r.outcome == ConfigCompare::Outcome::WriteFailed || r.outcome == ConfigCompare::Outcome::VerifyDiffers
+        || r.outcome == ConfigCompare::Outcome::Unanswered)
         ui->tableCompare->item(row, StatusColumn)->setForeground(QColor(0xb0, 0x00, 0x20));
 }
 

@@ -189,9 +189,9 @@ void ConfigImportPanel::linkLost()
         });
         return;
     }
-    // The write out when the link went cannot be told to have gone through.
+    // The write out when the link went may or may not have reached the drive.
     if (was == Phase::Writing && dialog && nextWrite < writes.size())
-        dialog->compare().markWritten(writes.at(nextWrite).row, false);
+        dialog->compare().markUnanswered(writes.at(nextWrite).row);
     if (stoppedBecause.isEmpty())
         stoppedBecause = was == Phase::Writing ? tr("The link to the drive was lost while writing.")
                                                : tr("The link to the drive was lost while reading back.");
@@ -292,19 +292,19 @@ void ConfigImportPanel::finishWriting()
 
 QString ConfigImportPanel::outcomeLine() const
 {
-    int counts[5] = {};
+    int counts[ConfigCompare::OutcomeCount] = {};
     for (const ConfigCompare::Write &write : writes)
         ++counts[int(dialog->compare().rows().at(write.row).outcome)];
     const int verified = counts[int(Outcome::Verified)];
     if (verified == writes.size())
         return tr("All %1 values written and verified.").arg(verified);
     return tr("Written and verified: %1 · verify differs: %2 · written, not verified: %3 · write failed: %4 "
-              "· "
-              "not attempted: %5 (of %6).")
+              "· no answer: %5 · not attempted: %6 (of %7).")
         .arg(verified)
         .arg(counts[int(Outcome::VerifyDiffers)])
         .arg(counts[int(Outcome::Written)])
         .arg(counts[int(Outcome::WriteFailed)])
+        .arg(counts[int(Outcome::Unanswered)])
         .arg(counts[int(Outcome::NotAttempted)])
         .arg(writes.size());
 }

@@ -2075,6 +2075,10 @@
         <translation>写入失败</translation>
     </message>
     <message>
+        <source>no answer, may have been written</source>
+        <translation>无应答，可能已写入</translation>
+    </message>
+    <message>
         <source>written and verified</source>
         <translation>已写入并校验</translation>
     </message>
@@ -2966,8 +2970,8 @@
         <translation>全部 %1 个值已写入并校验。</translation>
     </message>
     <message>
-        <source>Written and verified: %1 · verify differs: %2 · written, not verified: %3 · write failed: %4 · not attempted: %5 (of %6).</source>
-        <translation>已写入并校验：%1 · 校验不一致：%2 · 已写入未校验：%3 · 写入失败：%4 · 未尝试：%5（共 %6 个）。</translation>
+        <source>Written and verified: %1 · verify differs: %2 · written, not verified: %3 · write failed: %4 · no answer: %5 · not attempted: %6 (of %7).</source>
+        <translation>已写入并校验：%1 · 校验不一致：%2 · 已写入未校验：%3 · 写入失败：%4 · 无应答：%5 · 未尝试：%6（共 %7 个）。</translation>
     </message>
 </context>
 </TS>

@@ -533,10 +533,14 @@ void TestConfigImport::failureMidWriteLeavesAccurateRows_data()
 {
     QTest::addColumn<bool>("linkLost");
     QTest::addColumn<QString>("firstRow");
+    QTest::addColumn<QString>("secondRow");
     QTest::addColumn<QString>("why");
     QTest::newRow("the drive refuses the second") << false << "Written and verified"
+                                                  << "Write failed"
                                                   << "Stopped at I: The drive refused the value at 0x0201";
+    // Whether the drive took a write that got no answer cannot be known.
     QTest::newRow("the drive stops answering") << true << "Written, not verified"
+                                               << "No answer, may have been written"
                                                << "link to the drive was lost";
 }
 
@@ -544,6 +548,7 @@ void TestConfigImport::failureMidWriteLeavesAccurateRows()
 {
     QFETCH(bool, linkLost);
     QFETCH(QString, firstRow);
+    QFETCH(QString, secondRow);
     QFETCH(QString, why);
     QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0200 300 30 7")));
     QObject hook;
@@ -575,7 +580,7 @@ void TestConfigImport::failureMidWriteLeavesAccurateRows()
         QVERIFY(writeAndWait(dialog, 60000));
         QVERIFY(dialog->isVisible());
         QCOMPARE(cell(dialog, "P", Column::StatusColumn), firstRow);
-        QCOMPARE(cell(dialog, "I", Column::StatusColumn), QStringLiteral("Write failed"));
+        QCOMPARE(cell(dialog, "I", Column::StatusColumn), secondRow);
         QCOMPARE(cell(dialog, "D", Column::StatusColumn), QStringLiteral("Not attempted"));
         summary = child<QLabel>(dialog, "labelCompareSummary")->text();
     });
