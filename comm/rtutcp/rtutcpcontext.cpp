@@ -1,5 +1,7 @@
 #include "rtutcpcontext.h"
 
+#include "traffictap.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,17 @@
 namespace RtuTcp {
 
 namespace {
+
+FrameError frameErrorOf(int error, int unit)
+{
+    if (error == ETIMEDOUT)
+        return unit == BroadcastUnit ? FrameError::NoReply : FrameError::Timeout;
+    if (error > ErrorBase && error < InvalidCrc)
+        return FrameError::None; // the drive answered with an exception
+    if (error >= InvalidCrc)
+        return FrameError::Rejected;
+    return FrameError::ConnectionLost;
+}
 
 int64_t toMicroseconds(uint32_t seconds, uint32_t microseconds)
 {
@@ -174,14 +187,32 @@ int Context::transact(int buildResult, const Request &request, uint16_t *destina
         return fail(EBADF);
     const ssize_t sent
         = send(m_fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0)
-        return fail(errno);
+    const int sendError = sent < 0 ? errno : InvalidData;
+    TrafficObserver *observer = m_observer;
+    TrafficFrame requestFrame;
+    if (observer) {
+        const bool failed = sent != request.length;
+        requestFrame = TrafficTap::report(
+            *observer, FrameTransport::RtuOverTcp, FrameDirection::Request, request.frame, request.length,
+            TrafficTap::nowNs(), failed ? FrameError::ConnectionLost : FrameError::None,
+            failed ? QString::fromStdString(RtuTcp::errorText(sendError)) : QString());
+    }
     if (sent != request.length)
-        return fail(InvalidData);
+        return fail(sendError);
     SocketSource source(m_fd);
     source.expectReply(true);
     int error = 0;
-    const int result = receiveReply(source, m_timeouts, request, destination, error);
+    uint8_t reply[ReplyBufferLength];
+    int received = 0;
+    const int length = readReply(source, m_timeouts, reply, error, &received);
+    const int result = length < 0 ? -1 : checkReply(request, reply, length, destination, error);
+    if (observer) {
+        const bool failed = result < 0;
+        TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Reply, reply, received,
+                           TrafficTap::nowNs(), failed ? frameErrorOf(error, request.unit) : FrameError::None,
+                           failed ? QString::fromStdString(RtuTcp::errorText(error)) : QString(),
+                           &requestFrame);
+    }
     if (result < 0)
         return fail(error);
     return result;
