@@ -64,6 +64,7 @@ struct WIREHUB_EXPORT TrafficFrame
     // say, the count) from its request.
     void decode(const TrafficFrame *request = nullptr);
 };
+Q_DECLARE_TYPEINFO(TrafficFrame, Q_MOVABLE_TYPE);
 
 // Called on the thread that runs the connection's requests (the
 // communication worker in the program): keep it short and never block there.
