@@ -3,7 +3,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <cstdio>
 #include <ctime>
 
 namespace TrafficTrace {
@@ -310,12 +309,9 @@ TraceRecorder::~TraceRecorder()
 bool TraceRecorder::open(const QString &path, QString &why)
 {
     QMutexLocker lock(&m_mutex);
-    const bool toStderr = path == QLatin1String("-");
-    m_format = toStderr ? Format::Text : formatFor(path);
-    const bool opened = toStderr
-        ? m_file.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered)
-        : (m_file.setFileName(path), m_file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!opened) {
+    m_format = formatFor(path);
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         why = m_file.errorString();
         return false;
     }
@@ -324,8 +320,21 @@ bool TraceRecorder::open(const QString &path, QString &why)
         if (!m_pcapng->writeHeader() || !m_file.flush()) {
             why = m_file.errorString();
             m_file.close();
+            m_pcapng.reset();
             return false;
         }
+    }
+    return true;
+}
+
+bool TraceRecorder::openText(int descriptor, QString &why)
+{
+    QMutexLocker lock(&m_mutex);
+    m_format = Format::Text;
+    if (!m_file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle)) {
+        why = m_file.errorString();
+        return false;
     }
     return true;
 }

@@ -68,8 +68,8 @@ WIREHUB_EXPORT bool save(const QString &path, Format format, const QVector<Traff
                          QString &why);
 
 // An observer that records every frame as it comes, flushed frame by frame,
-// into a growing file or (path "-") as text on standard error. Safe to be
-// fed from several threads.
+// into a growing file or as text on a descriptor. Safe to be fed from
+// several threads.
 class WIREHUB_EXPORT TraceRecorder : public TrafficObserver
 {
 public:
@@ -77,6 +77,8 @@ public:
     ~TraceRecorder() override;
 
     bool open(const QString &path, QString &why);
+    // Text lines on an open descriptor that stays open (standard error).
+    bool openText(int descriptor, QString &why);
     void frameSeen(const TrafficFrame &frame) override;
     // False, with why, when a frame could not be written.
     bool close(QString &why);
