@@ -138,22 +138,21 @@ int Requester::transact(uint8_t *request, int length, uint16_t *destination)
         request[length++] = static_cast<uint8_t>(crc >> 8);
     }
 
+    // Both frames go to the observer once the exchange is over, so that its
+    // time is not counted in the drive's: a request's time is when it
+    // started out, a reply's when it was in.
+    TrafficObserver *observer = m_connection.trafficObserver();
+    const qint64 sendNs = observer ? TrafficTap::nowNs() : 0;
     const int fd = modbus_get_socket(m_context);
     const ssize_t sent = m_line == Line::Tcp ? send(fd, request, static_cast<size_t>(length), MSG_NOSIGNAL)
                                              : ::write(fd, request, static_cast<size_t>(length));
     int error = errno;
     if (sent > 0 && sent != length)
         error = EMBBADDATA;
-    TrafficObserver *observer = m_connection.trafficObserver();
-    TrafficFrame requestFrame;
-    if (observer) {
-        const bool failed = sent != length;
-        requestFrame
-            = TrafficTap::report(*observer, transport(), FrameDirection::Request, request, length,
-                                 TrafficTap::nowNs(), failed ? FrameError::ConnectionLost : FrameError::None,
-                                 failed ? QString::fromUtf8(modbus_strerror(error)) : QString());
-    }
     if (sent != length) {
+        if (observer)
+            TrafficTap::report(*observer, transport(), FrameDirection::Request, request, length, sendNs,
+                               FrameError::ConnectionLost, QString::fromUtf8(modbus_strerror(error)));
         errno = error;
         return -1;
     }
@@ -161,12 +160,15 @@ int Requester::transact(uint8_t *request, int length, uint16_t *destination)
     uint8_t reply[MessageLength];
     const int received = modbus_receive_confirmation(m_context, reply);
     error = errno;
+    const qint64 receivedNs = observer ? TrafficTap::nowNs() : 0;
     int result = received;
     if (received != -1) {
         result = checkConfirmation(request, reply, received);
         error = errno;
     }
     if (observer) {
+        const TrafficFrame requestFrame
+            = TrafficTap::report(*observer, transport(), FrameDirection::Request, request, length, sendNs);
         // libmodbus reads a frame whole before it checks the CRC or the unit,
         // and tells its length only when both pass: size it as libmodbus did.
         int replyLength = received;
@@ -178,8 +180,8 @@ int Requester::transact(uint8_t *request, int length, uint16_t *destination)
         else if (received == -1)
             replyLength = 0;
         const bool failed = result == -1;
-        TrafficTap::report(*observer, transport(), FrameDirection::Reply, reply, replyLength,
-                           TrafficTap::nowNs(), failed ? frameErrorOf(error, broadcast) : FrameError::None,
+        TrafficTap::report(*observer, transport(), FrameDirection::Reply, reply, replyLength, receivedNs,
+                           failed ? frameErrorOf(error, broadcast) : FrameError::None,
                            failed ? QString::fromUtf8(modbus_strerror(error)) : QString(), &requestFrame);
     }
     if (result == -1) {

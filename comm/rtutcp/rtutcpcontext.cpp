@@ -185,31 +185,35 @@ int Context::transact(int buildResult, const Request &request, uint16_t *destina
         return fail(buildResult);
     if (m_fd < 0)
         return fail(EBADF);
+    // Both frames go to the observer once the exchange is over, so that its
+    // time is not counted in the drive's.
+    TrafficObserver *observer = m_observer;
+    const int64_t sendNs = observer ? TrafficTap::nowNs() : 0;
     const ssize_t sent
         = send(m_fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL | MSG_DONTWAIT);
-    const int sendError = sent < 0 ? errno : InvalidData;
-    TrafficObserver *observer = m_observer;
-    TrafficFrame requestFrame;
-    if (observer) {
-        const bool failed = sent != request.length;
-        requestFrame = TrafficTap::report(
-            *observer, FrameTransport::RtuOverTcp, FrameDirection::Request, request.frame, request.length,
-            TrafficTap::nowNs(), failed ? FrameError::ConnectionLost : FrameError::None,
-            failed ? QString::fromStdString(RtuTcp::errorText(sendError)) : QString());
-    }
-    if (sent != request.length)
+    if (sent != request.length) {
+        const int sendError = sent < 0 ? errno : InvalidData;
+        if (observer)
+            TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Request, request.frame,
+                               request.length, sendNs, FrameError::ConnectionLost,
+                               QString::fromStdString(RtuTcp::errorText(sendError)));
         return fail(sendError);
+    }
     SocketSource source(m_fd);
     source.expectReply(true);
     int error = 0;
     uint8_t reply[ReplyBufferLength];
     int received = 0;
     const int length = readReply(source, m_timeouts, reply, error, &received);
+    const int64_t receivedNs = observer ? TrafficTap::nowNs() : 0;
     const int result = length < 0 ? -1 : checkReply(request, reply, length, destination, error);
     if (observer) {
+        const TrafficFrame requestFrame
+            = TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Request,
+                                 request.frame, request.length, sendNs);
         const bool failed = result < 0;
         TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Reply, reply, received,
-                           TrafficTap::nowNs(), failed ? frameErrorOf(error, request.unit) : FrameError::None,
+                           receivedNs, failed ? frameErrorOf(error, request.unit) : FrameError::None,
                            failed ? QString::fromStdString(RtuTcp::errorText(error)) : QString(),
                            &requestFrame);
     }
