@@ -93,6 +93,8 @@ private slots:
     void framesAreWhatWentOverTheWire();
     void failedReplies_data();
     void failedReplies();
+    void broadcastHasNoReply_data() { addKinds(); }
+    void broadcastHasNoReply();
     void decodesFramesOfAnyShape_data();
     void decodesFramesOfAnyShape();
     void ringKeepsTheNewestAndCountsTheRest();
@@ -266,6 +268,26 @@ void TestTrafficTap::failedReplies()
     QCOMPARE(reply.address, int(StatusStart));
     // An exception keeps its text too: "Illegal data address" tells more than its number.
     QCOMPARE(reply.errorText.isEmpty(), error == FrameError::None && exceptionCode == 0);
+}
+
+void TestTrafficTap::broadcastHasNoReply()
+{
+    QFETCH(CommunicationType, type);
+    TrafficRing ring;
+    auto connection = createConnection(type);
+    aim(*connection, *m_drive);
+    connection->getConnectParam()->deviceId = 0;
+    connection->setTrafficObserver(&ring);
+    QVERIFY(connection->connect());
+    QCOMPARE(connection->write(0, TargetSpeed, 5), 0);
+    QCOMPARE(m_drive->get(TargetSpeed), QList<int> { 5 });
+
+    const QVector<TrafficFrame> frames = ring.takeNew();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0).unit, 0);
+    QCOMPARE(frames.at(0).error, FrameError::None);
+    QCOMPARE(frames.at(1).error, FrameError::NoReply);
+    QVERIFY(frames.at(1).bytes.isEmpty());
 }
 
 void TestTrafficTap::decodesFramesOfAnyShape_data()
