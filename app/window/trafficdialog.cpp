@@ -43,10 +43,7 @@ TrafficDialog::TrafficDialog(CommunicationThread *commThread, QStatusBar *status
     QHeaderView *rows = ui->trafficView->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = { 11, 8, 5, 28, 8, 6, 14, 5, 16, 11 };
-    for (int column = 0; column < int(sizeof widths / sizeof *widths); ++column)
-        ui->trafficView->setColumnWidth(column, widths[column] * digit);
+    fitColumns();
     ui->treeTrafficDetail->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->splitterTraffic->setStretchFactor(0, 3);
     ui->splitterTraffic->setStretchFactor(1, 1);
@@ -75,13 +72,37 @@ TrafficDialog::TrafficDialog(CommunicationThread *commThread, QStatusBar *status
         },
         Qt::DirectConnection);
     showCounts();
-    resize(1180, 600);
+    resize(1400, 640);
+    ui->splitterTraffic->setSizes({ 1060, 340 });
 }
 
 TrafficDialog::~TrafficDialog()
 {
     detach();
     delete ui;
+}
+
+// Wide enough for the header and a typical cell; the bytes take the rest.
+void TrafficDialog::fitColumns()
+{
+    const QString samples[] = { QStringLiteral("00000.000000"),
+                                TrafficModel::tr("Request"),
+                                QStringLiteral("255"),
+                                QStringLiteral("0x03 Read Holding Regis"),
+                                QStringLiteral("0x0000"),
+                                QStringLiteral("125"),
+                                QStringLiteral("0x02 Illegal Data"),
+                                TrafficModel::tr("bad"),
+                                TrafficModel::tr("Connection lost"),
+                                QStringLiteral("+1000.000 ms") };
+    const QFontMetrics metrics = ui->trafficView->fontMetrics();
+    const QFontMetrics header = ui->trafficView->horizontalHeader()->fontMetrics();
+    for (int column = 0; column < int(sizeof samples / sizeof *samples); ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        ui->trafficView->setColumnWidth(
+            column,
+            qMax(header.horizontalAdvance(title) + 28, metrics.horizontalAdvance(samples[column]) + 16));
+    }
 }
 
 void TrafficDialog::attach()
@@ -208,8 +229,11 @@ void TrafficDialog::showDetail()
     if (!current.isValid())
         return;
     QList<QTreeWidgetItem *> items;
-    for (const auto &field : TrafficModel::fields(m_model->frame(current.row())))
-        items.append(new QTreeWidgetItem(QStringList { field.first, field.second }));
+    for (const auto &field : TrafficModel::fields(m_model->frame(current.row()))) {
+        auto *item = new QTreeWidgetItem(QStringList { field.first, field.second });
+        item->setToolTip(1, field.second);
+        items.append(item);
+    }
     ui->treeTrafficDetail->addTopLevelItems(items);
 }
 
@@ -268,6 +292,7 @@ void TrafficDialog::changeEvent(QEvent *event)
         setWindowTitle(tr("Modbus Traffic"));
         ui->btnTrafficPause->setText(m_paused ? tr("Resume") : tr("Pause"));
         fillChoices();
+        fitColumns();
         showCounts();
         showDetail();
     }

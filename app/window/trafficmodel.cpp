@@ -147,6 +147,9 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const
     const TrafficFrame &frame = row.frame;
     if (role == Qt::ForegroundRole)
         return isError(frame) ? QVariant(QBrush(QColor(0xc0, 0x20, 0x20))) : QVariant();
+    // A narrow column elides its text; the whole of it is in the tooltip.
+    if (role == Qt::ToolTipRole)
+        return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
@@ -308,6 +311,18 @@ QVector<QPair<QString, QString>> TrafficModel::fields(const TrafficFrame &frame)
             : frame.transport == FrameTransport::Tcp ? QStringLiteral("Modbus TCP")
                                                      : QStringLiteral("Modbus RTU over TCP"));
     add(tr("Direction"), frame.direction == FrameDirection::Request ? tr("Request") : tr("Reply"));
+    // What went wrong comes first: a reply's registers would push it out of sight.
+    if (frame.error != FrameError::None)
+        add(tr("Error"), errorName(frame));
+    if (rtu && bytes.size() >= 4) {
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        const int received = data[bytes.size() - 2] | (data[bytes.size() - 1] << 8);
+        const int computed = TrafficTap::crc16(data, bytes.size() - 2);
+        add(tr("CRC received"), hex(received, 4));
+        add(tr("CRC computed"),
+            received == computed ? tr("%1 (matches)").arg(hex(computed, 4))
+                                 : tr("%1 (differs)").arg(hex(computed, 4)));
+    }
 
     int at = 0;
     int end = bytes.size();
@@ -382,17 +397,6 @@ QVector<QPair<QString, QString>> TrafficModel::fields(const TrafficFrame &frame)
         if (at < end)
             add(tr("Other data"), QString::fromLatin1(bytes.mid(at, end - at).toHex(' ')));
     }
-    if (rtu && bytes.size() >= 4) {
-        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-        const int received = data[bytes.size() - 2] | (data[bytes.size() - 1] << 8);
-        const int computed = TrafficTap::crc16(data, bytes.size() - 2);
-        add(tr("CRC received"), hex(received, 4));
-        add(tr("CRC computed"),
-            received == computed ? tr("%1 (matches)").arg(hex(computed, 4))
-                                 : tr("%1 (differs)").arg(hex(computed, 4)));
-    }
-    if (frame.error != FrameError::None)
-        add(tr("Error"), errorName(frame));
     add(tr("Bytes"), bytes.isEmpty() ? tr("none") : QString::fromLatin1(bytes.toHex(' ')));
     return out;
 }

@@ -133,12 +133,12 @@ void TestTraffic::detailDecodesTheFrame_data()
            };
     QTest::newRow("RTU read reply with its checksum")
         << rtu << reply << QByteArray::fromHex("01030400010002 2a32")
-        << QStringList { "Unit=1",
+        << QStringList { "CRC received=0x322a",
+                         "CRC computed=0x322a (matches)",
+                         "Unit=1",
                          "Byte count=4",
                          "Value 1=0x0001 (1)",
-                         "Value 2=0x0002 (2)",
-                         "CRC received=0x322a",
-                         "CRC computed=0x322a (matches)" };
+                         "Value 2=0x0002 (2)" };
     QTest::newRow("RTU reply with a bad checksum")
         << rtu << reply << QByteArray::fromHex("01030400010002 0000")
         << QStringList { "CRC received=0x0000", "CRC computed=0x322a (differs)" };
