@@ -22,7 +22,7 @@
 namespace {
 
 // Often enough to look live, seldom enough that a busy line costs little.
-constexpr int takePeriodMs = 150;
+constexpr int takePeriodMs = 200;
 
 } // namespace
 
