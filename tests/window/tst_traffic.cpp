@@ -29,6 +29,8 @@ private slots:
     void modelKeepsTheNewestFrames();
     void detailDecodesTheFrame_data();
     void detailDecodesTheFrame();
+    void filterPicksRows_data();
+    void filterPicksRows();
 
     void statusReadsAppearDecoded();
     void badChecksumShowsUnderErrorsOnly();
@@ -180,6 +182,64 @@ void TestTraffic::detailDecodesTheFrame()
         at = found + 1;
     }
     QCOMPARE(seen.last(), QStringLiteral("Bytes=") + QString::fromLatin1(bytes.toHex(' ')));
+}
+
+void TestTraffic::filterPicksRows_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<bool>("errorsOnly");
+    QTest::addColumn<QVector<int>>("rows");
+
+    QTest::newRow("everything") << -1 << -1 << false << QVector<int> { 0, 1, 2, 3, 4, 5 };
+    QTest::newRow("unit 2") << 2 << -1 << false << QVector<int> { 2, 3 };
+    // The exception reply (0x83) belongs to its function.
+    QTest::newRow("function 0x03") << -1 << 0x03 << false << QVector<int> { 0, 1, 2, 4 };
+    QTest::newRow("errors only") << -1 << -1 << true << QVector<int> { 1, 3, 4 };
+    QTest::newRow("errors of unit 1, function 0x03") << 1 << 0x03 << true << QVector<int> { 1, 4 };
+}
+
+void TestTraffic::filterPicksRows()
+{
+    QFETCH(int, unit);
+    QFETCH(int, function);
+    QFETCH(bool, errorsOnly);
+    QFETCH(QVector<int>, rows);
+
+    const struct
+    {
+        int unit, function, exception;
+        FrameCrc crc;
+        FrameError error;
+    } kinds[] = {
+        { 1, 0x03, 0, FrameCrc::Ok, FrameError::None },
+        { 1, 0x83, 2, FrameCrc::Ok, FrameError::None },
+        { 2, 0x03, 0, FrameCrc::Ok, FrameError::None },
+        { 2, 0x10, 0, FrameCrc::Bad, FrameError::None },
+        { 1, 0x03, 0, FrameCrc::NotApplicable, FrameError::Timeout },
+        { 3, 0x06, 0, FrameCrc::Ok, FrameError::None },
+    };
+    QVector<TrafficFrame> frames;
+    for (const auto &kind : kinds) {
+        TrafficFrame frame = frameAt(frames.size());
+        frame.unit = kind.unit;
+        frame.function = kind.function;
+        frame.exceptionCode = kind.exception;
+        frame.crc = kind.crc;
+        frame.error = kind.error;
+        frames.append(frame);
+    }
+    TrafficModel model(10);
+    TrafficFilter filter;
+    filter.setSourceModel(&model);
+    filter.setUnit(unit);
+    filter.setFunction(function);
+    filter.setErrorsOnly(errorsOnly);
+    model.append(frames);
+    QVector<int> shown;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        shown.append(filter.mapToSource(filter.index(row, 0)).row());
+    QCOMPARE(shown, rows);
 }
 
 bool TestTraffic::openConnected(Mode mode)
