@@ -3,7 +3,8 @@
 // PassThroughTCPClient through the drive's gateway face, all in one run.
 // Rounds alternate between them so that machine load hits them alike; each
 // figure is the best round. A raw socket loop through the gateway face shows
-// what that face of the drive allows at all.
+// what that face of the drive allows at all. Both connections run once more
+// with a traffic observer on them, the window's ring, to show what the tap costs.
 
 #include "modbustcp.h"
 #include "passthroughtcpclient.h"
@@ -11,6 +12,7 @@
 #include "registermap.h"
 #include "rtutcp/rtutcpframe.h"
 #include "simdrive.h"
+#include "traffictap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,11 +66,12 @@ double connection(Wirehub &hub)
     return rate;
 }
 
-double modbusTcp(int port)
+double modbusTcp(int port, TrafficObserver *observer = nullptr)
 {
     ModbusTCP hub;
     hub.getConnectParam()->ip = QStringLiteral("127.0.0.1");
     hub.getConnectParam()->port = port;
+    hub.setTrafficObserver(observer);
     return connection(hub);
 }
 
@@ -106,11 +109,12 @@ double rawGateway(int port)
     return rate;
 }
 
-double passThrough(int port)
+double passThrough(int port, TrafficObserver *observer = nullptr)
 {
     PassThroughTCPClient hub;
     hub.getConnectParam()->ip = QStringLiteral("127.0.0.1");
     hub.getConnectParam()->port = port;
+    hub.setTrafficObserver(observer);
     return connection(hub);
 }
 
@@ -131,23 +135,25 @@ int main(int argc, char **argv)
     const int gatewayPort = sim.gatewayPort();
 
     // Best round of each; the order rotates so that none always runs first.
-    double best[4] = {};
-    const std::function<double()> runs[4] = {
-        [&] { return plainLibmodbus(tcpPort); },
-        [&] { return modbusTcp(tcpPort); },
-        [&] { return passThrough(gatewayPort); },
-        [&] { return rawGateway(gatewayPort); },
+    TrafficRing ring;
+    constexpr int Runs = 6;
+    double best[Runs] = {};
+    const std::function<double()> runs[Runs] = {
+        [&] { return plainLibmodbus(tcpPort); },   [&] { return modbusTcp(tcpPort); },
+        [&] { return passThrough(gatewayPort); },  [&] { return rawGateway(gatewayPort); },
+        [&] { return modbusTcp(tcpPort, &ring); }, [&] { return passThrough(gatewayPort, &ring); },
     };
     bool failed = false;
     for (int round = 0; round < Rounds && !failed; ++round) {
-        for (int i = 0; i < 4 && !failed; ++i) {
-            const int which = (round + i) % 4;
+        for (int i = 0; i < Runs && !failed; ++i) {
+            const int which = (round + i) % Runs;
             const double rate = runs[which]();
             failed = rate < 0;
             best[which] = std::max(best[which], rate);
         }
     }
     const double plain = best[0], tcp = best[1], gateway = best[2], raw = best[3];
+    const double tcpTapped = best[4], gatewayTapped = best[5];
     sim.stop();
     if (failed)
         return 1;
@@ -163,5 +169,9 @@ int main(int argc, char **argv)
         "raw socket loop through the gateway: %8.0f requests/s  %.3f x baseline (the gateway's ceiling;\n"
         "                                     PassThroughTCPClient reaches %.3f of it)\n",
         raw, raw / plain, gateway / raw);
+    std::printf("ModbusTCP, tapped into a ring:       %8.0f requests/s  %.3f x baseline (%.3f of untapped)\n",
+                tcpTapped, tcpTapped / plain, tcpTapped / tcp);
+    std::printf("PassThroughTCPClient, tapped:        %8.0f requests/s  %.3f x baseline (%.3f of untapped)\n",
+                gatewayTapped, gatewayTapped / plain, gatewayTapped / gateway);
     return 0;
 }

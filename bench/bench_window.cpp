@@ -10,12 +10,14 @@
 //   - the same with the charts' history full (--history-minutes of samples
 //     fed in first): live over the default span, then live over the whole
 //     history, the widest span a user can zoom out to;
+//   - with the traffic view open (--traffic-minutes, 0 leaves it out): CPU
+//     against the connected minutes with it closed, frames in the view;
 //   - then over Modbus RTU on an emulated 9600 baud line (the simulated
 //     drive holds every byte back for its time on the line): the length of
 //     the command queue, sampled every 10 ms, and "Go" to read-back there.
 //
 //   bench_window [--minutes N] [--baseline-seconds S] [--presses N] [--line-minutes N]
-//                [--record-seconds S] [--history-minutes N]
+//                [--record-seconds S] [--history-minutes N] [--traffic-minutes N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g.
 // under xvfb-run -a with QT_QPA_PLATFORM=xcb).
 #include "appsettings.h"
@@ -29,6 +31,8 @@
 #include "communicationthread.h"
 #include "connectparam.h"
 #include "simdrive.h"
+#include "trafficdialog.h"
+#include "trafficmodel.h"
 #include "wirehub.h"
 
 #include <QAbstractButton>
@@ -297,6 +301,27 @@ void measureFullHistory(QApplication &app, AXOControlWindow &window, int minutes
     timeline->setLive(true);
 }
 
+// The window's cost with the traffic view open over the status reads, then closed again.
+void measureTraffic(AXOControlWindow &window, int minutes, double closedPerMinute)
+{
+    window.findChild<QAbstractButton *>(QStringLiteral("btnTraffic"))->click();
+    auto *traffic = window.findChild<TrafficDialog *>();
+    runEvents(2000);
+    for (int minute = 1; minute <= minutes; ++minute) {
+        const int rows0 = traffic->model()->rowCount();
+        const double cpu0 = cpuSeconds();
+        runEvents(60 * 1000);
+        const double used = cpuSeconds() - cpu0;
+        std::printf("traffic view open, minute %d: cpu %.2f s (%.2f %% of one core, %.2fx closed), "
+                    "%d frames into the view, %d held, rss %.1f MiB\n",
+                    minute, used, used / 60.0 * 100.0, closedPerMinute > 0 ? used / closedPerMinute : 0.0,
+                    traffic->model()->rowCount() - rows0, traffic->model()->rowCount(), residentMiB());
+        std::fflush(stdout);
+    }
+    traffic->close();
+    runEvents(500);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -311,6 +336,7 @@ int main(int argc, char *argv[])
     const int lineMinutes = argument(args, QStringLiteral("--line-minutes"), 1);
     const int recordSeconds = argument(args, QStringLiteral("--record-seconds"), 30);
     const int historyMinutes = argument(args, QStringLiteral("--history-minutes"), 10);
+    const int trafficMinutes = argument(args, QStringLiteral("--traffic-minutes"), 1);
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
@@ -374,6 +400,8 @@ int main(int argc, char *argv[])
     const double rssEnd = residentMiB();
     std::printf("connected: rss at end %.1f MiB (%+.1f MiB), worst minute %.2f %% of one core\n", rssEnd,
                 rssEnd - rssStart, worst / 60.0 * 100.0);
+    if (trafficMinutes > 0)
+        measureTraffic(window, trafficMinutes, connectedCpu / std::max(1, minutes));
 
     {
         PaintCounter paints;

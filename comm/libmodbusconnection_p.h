@@ -3,6 +3,7 @@
 // What ModbusRTU and ModbusTCP share: opening a libmodbus context, running
 // one request on it and closing it, with the fixed standard-error lines.
 
+#include "traffictap.h"
 #include "wirehub.h"
 
 #include <cerrno>
@@ -37,6 +38,44 @@ void clearSerialInput(modbus_t *context);
 // length, so a reply with bytes past that end counts as complete and leaves
 // them to the next one. True when such bytes came with the reply.
 bool bytesPastReply(modbus_t *context);
+
+// One request on an open context, sent and read the way libmodbus's own
+// modbus_read_registers() and friends do it and with the same checks, errno
+// values and results, but with the frames in hand for a traffic observer:
+// libmodbus hands out decoded values only. The TCP transaction id is counted
+// here as libmodbus counts its own (one up per request, from 1).
+class Requester
+{
+public:
+    Requester(Wirehub &connection, modbus_t *context, Line line, uint16_t *transactionId)
+        : m_connection(connection)
+        , m_context(context)
+        , m_line(line)
+        , m_transactionId(transactionId)
+    {
+    }
+
+    int readRegisters(int address, int count, uint16_t *destination);
+    int writeRegister(int address, uint16_t value);
+    int writeRegisters(int address, int count, const uint16_t *source);
+    int writeAndReadRegisters(int writeAddress, int writeCount, const uint16_t *source, int readAddress,
+                              int readCount, uint16_t *destination);
+
+private:
+    int transact(uint8_t *request, int length, uint16_t *destination);
+    int checkConfirmation(const uint8_t *request, const uint8_t *reply, int length) const;
+    int headerLength() const { return m_line == Line::Tcp ? 7 : 1; }
+    int checksumLength() const { return m_line == Line::Tcp ? 0 : 2; }
+    FrameTransport transport() const
+    {
+        return m_line == Line::Tcp ? FrameTransport::Tcp : FrameTransport::Rtu;
+    }
+
+    Wirehub &m_connection;
+    modbus_t *m_context;
+    Line m_line;
+    uint16_t *m_transactionId;
+};
 
 // Runs request() for the given unit. noContextLine and failurePrefix are the
 // connection's fixed texts; failurePrefix is followed by libmodbus's error text.

@@ -55,34 +55,47 @@ bool ModbusRTU::disconnect()
 
 int ModbusRTU::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Serial, slave, "Write error no libmodbus context\n",
-        "Write error ", [&] { return modbus_write_registers(m_context, address, count, source); });
+    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
+                                    "Write error no libmodbus context\n", "Write error ", [&] {
+                                        return LibmodbusConnection::Requester(
+                                                   *this, m_context, LibmodbusConnection::Line::Serial,
+                                                   nullptr)
+                                            .writeRegisters(address, count, source);
+                                    });
 }
 
 int ModbusRTU::write(int slave, int address, unsigned short value)
 {
     return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
-                                    "Write error no libmodbus context\n", "Write error ",
-                                    [&] { return modbus_write_register(m_context, address, value); });
+                                    "Write error no libmodbus context\n", "Write error ", [&] {
+                                        return LibmodbusConnection::Requester(
+                                                   *this, m_context, LibmodbusConnection::Line::Serial,
+                                                   nullptr)
+                                            .writeRegister(address, value);
+                                    });
 }
 
 int ModbusRTU::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
-                                    "Write error no libmodbus context\n", "Write error ", [&] {
-                                        return modbus_write_and_read_registers(
-                                            m_context, writeAddress, writeCount, source, readAddress,
-                                            readCount, destination);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, LibmodbusConnection::Line::Serial, slave, "Write error no libmodbus context\n",
+        "Write error ", [&] {
+            return LibmodbusConnection::Requester(*this, m_context, LibmodbusConnection::Line::Serial,
+                                                  nullptr)
+                .writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
+        });
 }
 
 int ModbusRTU::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Serial, slave, "Read error no libmodbus context\n",
-        "Read error ", [&] { return modbus_read_registers(m_context, address, count, destination); });
+    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
+                                    "Read error no libmodbus context\n", "Read error ", [&] {
+                                        return LibmodbusConnection::Requester(
+                                                   *this, m_context, LibmodbusConnection::Line::Serial,
+                                                   nullptr)
+                                            .readRegisters(address, count, destination);
+                                    });
 }
 
 RTUConnectParam *ModbusRTU::getConnectParam()

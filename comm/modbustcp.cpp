@@ -43,6 +43,7 @@ bool ModbusTCP::open(const TCPConnectParam &param)
     // timeout (0.5 s); ours is applied only once connected.
     const QByteArray ip = param.ip.toUtf8();
     modbus_t *created = modbus_new_tcp(ip.constData(), param.port);
+    m_transactionId = 0;
     return LibmodbusConnection::open(*this, m_context, created, param.deviceId, param.timeout);
 }
 
@@ -55,34 +56,47 @@ bool ModbusTCP::disconnect()
 
 int ModbusTCP::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Tcp, slave, "Write error no libmodbus context\n", "",
-        [&] { return modbus_write_registers(m_context, address, count, source); });
+    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
+                                    "Write error no libmodbus context\n", "", [&] {
+                                        return LibmodbusConnection::Requester(*this, m_context,
+                                                                              LibmodbusConnection::Line::Tcp,
+                                                                              &m_transactionId)
+                                            .writeRegisters(address, count, source);
+                                    });
 }
 
 int ModbusTCP::write(int slave, int address, unsigned short value)
 {
     return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
-                                    "Write error no libmodbus context\n", "Write error ",
-                                    [&] { return modbus_write_register(m_context, address, value); });
+                                    "Write error no libmodbus context\n", "Write error ", [&] {
+                                        return LibmodbusConnection::Requester(*this, m_context,
+                                                                              LibmodbusConnection::Line::Tcp,
+                                                                              &m_transactionId)
+                                            .writeRegister(address, value);
+                                    });
 }
 
 int ModbusTCP::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
-                                    "Write error no libmodbus context\n", "Write error ", [&] {
-                                        return modbus_write_and_read_registers(
-                                            m_context, writeAddress, writeCount, source, readAddress,
-                                            readCount, destination);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, LibmodbusConnection::Line::Tcp, slave, "Write error no libmodbus context\n",
+        "Write error ", [&] {
+            return LibmodbusConnection::Requester(*this, m_context, LibmodbusConnection::Line::Tcp,
+                                                  &m_transactionId)
+                .writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
+        });
 }
 
 int ModbusTCP::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Tcp, slave, "Read error no libmodbus context\n", "",
-        [&] { return modbus_read_registers(m_context, address, count, destination); });
+    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
+                                    "Read error no libmodbus context\n", "", [&] {
+                                        return LibmodbusConnection::Requester(*this, m_context,
+                                                                              LibmodbusConnection::Line::Tcp,
+                                                                              &m_transactionId)
+                                            .readRegisters(address, count, destination);
+                                    });
 }
 
 TCPConnectParam *ModbusTCP::getConnectParam()

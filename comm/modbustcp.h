@@ -29,5 +29,6 @@ private:
     bool open(const TCPConnectParam &param);
 
     _modbus *m_context = nullptr;
+    unsigned short m_transactionId = 0; // of the last request, counted as libmodbus would
     std::unique_ptr<TCPConnectParam> m_param;
 };

@@ -89,6 +89,7 @@ bool PassThroughTCPClient::selectUnit(int slave)
         disconnect();
         return false;
     }
+    m_context->setTrafficObserver(trafficObserver());
     return true;
 }
 

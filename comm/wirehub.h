@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+class TrafficObserver;
+
 // Why the last connect or request of a connection failed, for callers that
 // explain a failure to a person. A Modbus exception keeps its code beside it.
 enum class FailureCause
@@ -66,6 +68,12 @@ public:
     bool lastFailureIsRefusal() const { return isRefusal(m_failure, m_exceptionCode); }
     void setLastFailure(FailureCause cause, const QString &text, int exceptionCode = 0);
 
+    // Every request and reply frame goes to observer, on the thread that runs
+    // the requests; null stops it. The observer must outlive the connection or
+    // be taken off first. May be set from any thread.
+    void setTrafficObserver(TrafficObserver *observer) { m_observer.store(observer); }
+    TrafficObserver *trafficObserver() const { return m_observer.load(std::memory_order_acquire); }
+
 public slots:
     virtual CommunicationType getCommunicationType() = 0;
     virtual bool connect(ConnectParam *param) = 0;
@@ -85,6 +93,7 @@ signals:
 private:
     std::atomic_bool m_connected { false };
     std::atomic_bool m_broadcast { false };
+    std::atomic<TrafficObserver *> m_observer { nullptr };
     FailureCause m_failure = FailureCause::None;
     int m_exceptionCode = 0;
     QString m_failureText;

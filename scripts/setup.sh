@@ -24,7 +24,7 @@ packages=(
 if [ "$scope" != --program ]; then
     packages+=(
         clang clang-format libclang-rt-dev
-        mbpoll help2man dpkg-dev file
+        mbpoll help2man dpkg-dev file tshark
     )
 fi
 

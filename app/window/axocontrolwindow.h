@@ -29,6 +29,7 @@ class RecordPanel;
 class RefusalNotice;
 class StatusPanel;
 class SystemPanel;
+class TrafficDialog;
 class TwinPanel;
 struct RequestRefusal;
 
@@ -126,6 +127,7 @@ private slots:
     void on_btnJogBack_clicked();
     void on_btnJogForward_clicked();
     void on_btnHistory_clicked();
+    void on_btnTraffic_clicked();
 
 private:
     // Construction (axocontrolwindow.cpp)
@@ -193,6 +195,8 @@ private:
     EventHistory *eventHistory = nullptr;
     HistoryRecorder *historyRecorder = nullptr;
     QPointer<HistoryDialog> historyDialog;
+    // Kept once opened: closing only hides it, so its rows stay for the next look.
+    TrafficDialog *trafficDialog = nullptr;
 
     // Counters of the tick handlers; each starts at 0.
     int portRefreshTicks = 0;

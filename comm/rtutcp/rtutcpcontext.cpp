@@ -1,5 +1,7 @@
 #include "rtutcpcontext.h"
 
+#include "traffictap.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,17 @@
 namespace RtuTcp {
 
 namespace {
+
+FrameError frameErrorOf(int error, int unit)
+{
+    if (error == ETIMEDOUT)
+        return unit == BroadcastUnit ? FrameError::NoReply : FrameError::Timeout;
+    if (error > ErrorBase && error < InvalidCrc)
+        return FrameError::None; // the drive answered with an exception
+    if (error >= InvalidCrc)
+        return FrameError::Rejected;
+    return FrameError::ConnectionLost;
+}
 
 int64_t toMicroseconds(uint32_t seconds, uint32_t microseconds)
 {
@@ -172,16 +185,38 @@ int Context::transact(int buildResult, const Request &request, uint16_t *destina
         return fail(buildResult);
     if (m_fd < 0)
         return fail(EBADF);
+    // Both frames go to the observer once the exchange is over, so that its
+    // time is not counted in the drive's.
+    TrafficObserver *observer = m_observer;
+    const int64_t sendNs = observer ? TrafficTap::nowNs() : 0;
     const ssize_t sent
         = send(m_fd, request.frame, static_cast<size_t>(request.length), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0)
-        return fail(errno);
-    if (sent != request.length)
-        return fail(InvalidData);
+    if (sent != request.length) {
+        const int sendError = sent < 0 ? errno : InvalidData;
+        if (observer)
+            TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Request, request.frame,
+                               request.length, sendNs, FrameError::ConnectionLost,
+                               QString::fromStdString(RtuTcp::errorText(sendError)));
+        return fail(sendError);
+    }
     SocketSource source(m_fd);
     source.expectReply(true);
     int error = 0;
-    const int result = receiveReply(source, m_timeouts, request, destination, error);
+    uint8_t reply[ReplyBufferLength];
+    int received = 0;
+    const int length = readReply(source, m_timeouts, reply, error, &received);
+    const int64_t receivedNs = observer ? TrafficTap::nowNs() : 0;
+    const int result = length < 0 ? -1 : checkReply(request, reply, length, destination, error);
+    if (observer) {
+        const TrafficFrame requestFrame
+            = TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Request,
+                                 request.frame, request.length, sendNs);
+        const bool failed = result < 0;
+        TrafficTap::report(*observer, FrameTransport::RtuOverTcp, FrameDirection::Reply, reply, received,
+                           receivedNs, failed ? frameErrorOf(error, request.unit) : FrameError::None,
+                           failed ? QString::fromStdString(RtuTcp::errorText(error)) : QString(),
+                           &requestFrame);
+    }
     if (result < 0)
         return fail(error);
     return result;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class TrafficObserver;
+
 namespace RtuTcp {
 
 // Client side of RTU frames through a transparent TCP gateway: one socket,
@@ -42,6 +44,9 @@ public:
     int writeAndReadRegisters(int writeAddress, int writeCount, const uint16_t *source, int readAddress,
                               int readCount, uint16_t *destination);
 
+    // Frames of the following requests go to observer (null: nowhere).
+    void setTrafficObserver(TrafficObserver *observer) { m_observer = observer; }
+
     int lastError() const { return m_error; }
     std::string errorText() const { return RtuTcp::errorText(m_error); }
 
@@ -57,6 +62,7 @@ private:
     int m_unit = AnyUnit;
     int m_error = 0;
     Timeouts m_timeouts;
+    TrafficObserver *m_observer = nullptr;
 };
 
 } // namespace RtuTcp

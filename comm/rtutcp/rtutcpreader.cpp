@@ -41,9 +41,9 @@ int waitReadable(int fd, int64_t timeoutUs)
 
 // Reads until at least size bytes are in, taking whatever else has arrived
 // with them (up to capacity); the first wait uses firstTimeoutUs, every later
-// one the byte timeout. Returns the number of bytes in the buffer.
-int readAtLeast(ByteSource &source, uint8_t *buffer, int done, int size, int capacity, int64_t firstTimeoutUs,
-                const Timeouts &timeouts, int &error)
+// one the byte timeout. done counts the bytes in the buffer, also on failure.
+int readAtLeast(ByteSource &source, uint8_t *buffer, int &done, int size, int capacity,
+                int64_t firstTimeoutUs, const Timeouts &timeouts, int &error)
 {
     int64_t timeout = firstTimeoutUs;
     while (done < size) {
@@ -59,7 +59,7 @@ int readAtLeast(ByteSource &source, uint8_t *buffer, int done, int size, int cap
         done += static_cast<int>(got);
         timeout = timeouts.byteUs;
     }
-    return done;
+    return 0;
 }
 
 } // namespace
@@ -97,29 +97,34 @@ ssize_t SocketSource::receive(uint8_t *buffer, size_t size, int64_t timeoutUs)
     }
 }
 
-int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error)
+int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error, int *received)
 {
+    int done = 0;
+    const auto finish = [&](int result) {
+        if (received)
+            *received = done;
+        return result;
+    };
     // Each receive takes all that is there, so bytes that came with the reply
     // but past its end show up here instead of in front of the next reply.
-    int done = readAtLeast(source, reply, 0, MinReplyLength, ReplyBufferLength, timeouts.responseUs, timeouts,
-                           error);
-    if (done < 0)
-        return -1;
+    if (readAtLeast(source, reply, done, MinReplyLength, ReplyBufferLength, timeouts.responseUs, timeouts,
+                    error)
+        < 0)
+        return finish(-1);
     const uint8_t function = reply[1];
     const int meta = metaLengthAfterFunction(function);
     const int total = 2 + meta + dataLengthAfterMeta(function, reply + 2) + 2;
     if (total > MaxAduLength) {
         error = InvalidData;
-        return -1;
+        return finish(-1);
     }
-    done = readAtLeast(source, reply, done, total, ReplyBufferLength, timeouts.byteUs, timeouts, error);
-    if (done < 0)
-        return -1;
+    if (readAtLeast(source, reply, done, total, ReplyBufferLength, timeouts.byteUs, timeouts, error) < 0)
+        return finish(-1);
     if (done > total) {
         error = InvalidData;
-        return -1;
+        return finish(-1);
     }
-    return total;
+    return finish(total);
 }
 
 int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request, uint16_t *destination,

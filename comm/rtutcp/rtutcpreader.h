@@ -60,8 +60,10 @@ constexpr int ReplyBufferLength = 2 * MaxAduLength;
 // every reply has, then what its function and byte count say is left. Bytes
 // past that end that arrived with the reply fail it with InvalidData: they
 // belong to no request. Returns the reply's length or -1 with error set.
-// Does not check the reply; checkReply() does.
-int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error);
+// Does not check the reply; checkReply() does. received, when given, gets the
+// number of bytes in reply, also on failure (what came before a timeout).
+int readReply(ByteSource &source, const Timeouts &timeouts, uint8_t *reply, int &error,
+              int *received = nullptr);
 
 // readReply() then checkReply().
 WIREHUB_EXPORT int receiveReply(ByteSource &source, const Timeouts &timeouts, const Request &request,

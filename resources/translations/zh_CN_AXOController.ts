@@ -52,6 +52,10 @@
         <translation>历史记录…</translation>
     </message>
     <message>
+        <source>Traffic…</source>
+        <translation>通信记录…</translation>
+    </message>
+    <message>
         <source>Fast</source>
         <translation>快速</translation>
     </message>
@@ -2972,6 +2976,248 @@
     <message>
         <source>Written and verified: %1 · verify differs: %2 · written, not verified: %3 · write failed: %4 · no answer: %5 · not attempted: %6 (of %7).</source>
         <translation>已写入并校验：%1 · 校验不一致：%2 · 已写入未校验：%3 · 写入失败：%4 · 无应答：%5 · 未尝试：%6（共 %7 个）。</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficDialog</name>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能码</translation>
+    </message>
+    <message>
+        <source>Errors only</source>
+        <translation>仅显示错误</translation>
+    </message>
+    <message>
+        <source>Save Traffic…</source>
+        <translation>保存通信记录…</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>数值</translation>
+    </message>
+    <message>
+        <source>Modbus Traffic</source>
+        <translation>Modbus 通信记录</translation>
+    </message>
+    <message>
+        <source>All units</source>
+        <translation>全部站号</translation>
+    </message>
+    <message>
+        <source>All functions</source>
+        <translation>全部功能码</translation>
+    </message>
+    <message>
+        <source>Frames: %1 (%2 shown)</source>
+        <translation>帧数：%1（显示 %2）</translation>
+    </message>
+    <message>
+        <source>Frames: %1</source>
+        <translation>帧数：%1</translation>
+    </message>
+    <message>
+        <source>Paused: %1 waiting</source>
+        <translation>已暂停：%1 帧等待中</translation>
+    </message>
+    <message>
+        <source>%1 dropped unseen</source>
+        <translation>%1 帧未显示即被丢弃</translation>
+    </message>
+    <message>
+        <source>The traffic could not be saved to %1: %2</source>
+        <translation>无法将通信记录保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>Saved the traffic to %1 (%2 frames).</source>
+        <translation>通信记录已保存到 %1（%2 帧）。</translation>
+    </message>
+    <message>
+        <source>pcapng files (*.pcapng)</source>
+        <translation>pcapng 文件 (*.pcapng)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>文本文件 (*.txt)</translation>
+    </message>
+    <message>
+        <source>Save Traffic</source>
+        <translation>保存通信记录</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficModel</name>
+    <message>
+        <source>Request</source>
+        <translation>请求</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>应答</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>正确</translation>
+    </message>
+    <message>
+        <source>bad</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间 (s)</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能码</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>Exception</source>
+        <translation>异常</translation>
+    </message>
+    <message>
+        <source>CRC</source>
+        <translation>CRC</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Gap</source>
+        <translation>间隔</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>字节</translation>
+    </message>
+    <message>
+        <source>No reply within the response timeout</source>
+        <translation>响应超时内无应答</translation>
+    </message>
+    <message>
+        <source>Broadcast: no reply expected</source>
+        <translation>广播：不等待应答</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>连接已断开</translation>
+    </message>
+    <message>
+        <source>Reply rejected</source>
+        <translation>应答被拒绝</translation>
+    </message>
+    <message>
+        <source>Reply rejected: %1</source>
+        <translation>应答被拒绝：%1</translation>
+    </message>
+    <message>
+        <source>Transport</source>
+        <translation>传输方式</translation>
+    </message>
+    <message>
+        <source>Transaction id</source>
+        <translation>事务标识</translation>
+    </message>
+    <message>
+        <source>Protocol id</source>
+        <translation>协议标识</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>长度</translation>
+    </message>
+    <message>
+        <source>Value %1</source>
+        <translation>数值 %1</translation>
+    </message>
+    <message>
+        <source>Exception code</source>
+        <translation>异常码</translation>
+    </message>
+    <message>
+        <source>Byte count</source>
+        <translation>字节数</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>数值</translation>
+    </message>
+    <message>
+        <source>Read address</source>
+        <translation>读地址</translation>
+    </message>
+    <message>
+        <source>Read count</source>
+        <translation>读数量</translation>
+    </message>
+    <message>
+        <source>Write address</source>
+        <translation>写地址</translation>
+    </message>
+    <message>
+        <source>Write count</source>
+        <translation>写数量</translation>
+    </message>
+    <message>
+        <source>Other data</source>
+        <translation>其他数据</translation>
+    </message>
+    <message>
+        <source>CRC received</source>
+        <translation>收到的 CRC</translation>
+    </message>
+    <message>
+        <source>CRC computed</source>
+        <translation>计算的 CRC</translation>
+    </message>
+    <message>
+        <source>%1 (matches)</source>
+        <translation>%1（一致）</translation>
+    </message>
+    <message>
+        <source>%1 (differs)</source>
+        <translation>%1（不一致）</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
     </message>
 </context>
 </TS>

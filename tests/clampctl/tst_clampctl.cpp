@@ -1,4 +1,5 @@
 #include "clampctlrun.h"
+#include "pcapngreader.h"
 #include "simdrive.h"
 
 #include <QCryptographicHash>
@@ -55,6 +56,8 @@ private slots:
     void flashToADeafBootLoaderFails();
     void helpPerCommand_data();
     void helpPerCommand();
+    void traceHoldsEveryFrame();
+    void traceThatCannotBeWrittenStopsFirst();
 
 private:
     QStringList expand(const QStringList &args) const;
@@ -888,6 +891,8 @@ void TestClampCtl::helpPerCommand_data()
                                 << "--bauds";
     QTest::newRow("write raw") << "write"
                                << "--raw";
+    QTest::newRow("read trace") << "read"
+                                << "--trace";
 }
 
 void TestClampCtl::helpPerCommand()
@@ -900,6 +905,50 @@ void TestClampCtl::helpPerCommand()
     QVERIFY(run.out.contains(option.toUtf8()));
     QVERIFY(run.out.contains("Examples:"));
     QVERIFY(run.out.contains("Exit status:"));
+}
+
+void TestClampCtl::traceHoldsEveryFrame()
+{
+    QVERIFY(sim->ok("requests clear"));
+    const QString path = dir.filePath("info.pcapng");
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "info", "--trace", path } + tcp());
+    QCOMPARE(run.exitCode, 0);
+    const int served = sim->requests().size();
+    QVERIFY(served > 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const PcapngFile trace = PcapngFile::parse(file.readAll());
+    QVERIFY2(trace.error.isEmpty(), qPrintable(trace.error));
+    QCOMPARE(trace.packets.size(), 2 * served);
+    for (int i = 0; i < trace.packets.size(); ++i) {
+        const PcapngPacket &packet = trace.packets.at(i);
+        QCOMPARE(trace.linkTypes.at(int(packet.interfaceId)), quint16(101));
+        QCOMPARE(packet.flags, i % 2 ? 1u : 2u); // request out, reply in
+        // IPv4 and TCP headers, the MBAP header, then function 0x03 of every read
+        QCOMPARE(packet.data.at(40 + 7), char(0x03));
+        QVERIFY(packet.comment.isEmpty());
+    }
+
+    // As text on standard error, over a serial line, one line a frame.
+    QVERIFY(sim->ok("requests clear"));
+    const ClampCtlRun text
+        = ClampCtlRun::start(expand({ "read", "0x0600", "2", "--rtu", "{pty}", "--trace", "-" }));
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(sim->requests(), QStringList { "03:0x0600:2:1" });
+    QVERIFY2(text.err.contains(" req  unit 1  fc 0x03  addr 0x0600  count 2  crc ok  01 03 06 00 00 02"),
+             text.err.constData());
+    QVERIFY2(text.err.contains(" rep  unit 1  fc 0x03  addr 0x0600  count 2  crc ok  01 03 04 "),
+             text.err.constData());
+}
+
+void TestClampCtl::traceThatCannotBeWrittenStopsFirst()
+{
+    QVERIFY(sim->ok("requests clear"));
+    const QString path = dir.filePath("no-such-folder/info.pcapng");
+    const ClampCtlRun run = ClampCtlRun::start(QStringList { "info", "--trace", path } + tcp());
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains("cannot write the trace " + path.toUtf8()), run.err.constData());
+    QVERIFY(sim->requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestClampCtl)

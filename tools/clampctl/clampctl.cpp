@@ -16,6 +16,7 @@
 #include "portlist.h"
 #include "recordrun.h"
 #include "registermap.h"
+#include "traffictrace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,6 +242,8 @@ QString ClampCtl::generalHelp()
         "  --units LIST            the same action on each unit in turn (1-8 or 1,3,5), then a summary;\n"
         "                          --stop-on-error ends at the first unit that fails\n"
         "  --timeout MS            response timeout (RTU 1000, TCP 3000)\n"
+        "  --trace FILE            every Modbus frame of the command into FILE: FILE.pcapng for\n"
+        "                          Wireshark, any other name plain text, - text on standard error\n"
         "  --json                  machine-readable output (one JSON document, \"schema\": 1)\n"
         "  --verbose               show the libraries' own diagnostics\n"
         "  --version               clampctl's version and those of Qt and libmodbus\n\n"
@@ -270,6 +273,9 @@ void ClampCtl::addOptions(const QString &command)
         { QStringLiteral("stop-on-error"),
           QStringLiteral("With --units: stop at the first unit that fails.") },
         { QStringLiteral("timeout"), QStringLiteral("Response timeout in ms."), QStringLiteral("ms") },
+        { QStringLiteral("trace"),
+          QStringLiteral("Every Modbus frame into FILE (.pcapng for Wireshark, else text; - for stderr)."),
+          QStringLiteral("file") },
         { QStringLiteral("json"), QStringLiteral("Machine-readable output.") },
         { QStringLiteral("verbose"), QStringLiteral("Show the libraries' own diagnostics.") },
     });
@@ -419,7 +425,7 @@ int ClampCtl::run(const QStringList &arguments)
 {
     const QStringList rest = arguments.mid(1);
     m_console = std::make_unique<Console>(rest.contains(QStringLiteral("--verbose")));
-    const int status = runCommand(arguments);
+    const int status = closeTrace(runCommand(arguments));
     QString why;
     if (m_console->finishOutput(why)) {
         m_console.reset();
@@ -472,6 +478,10 @@ int ClampCtl::runCommand(const QStringList &arguments)
     QString why;
     if (!readLinkOptions(why) || !readUnitOptions(why))
         return usage(why);
+    if (!openTrace(why)) {
+        m_console->err(QStringLiteral("clampctl: ") + why);
+        return ExitCode::FileError;
+    }
     if (m_command == QLatin1String("scan"))
         return runScan();
     if (m_command == QLatin1String("flash"))
@@ -484,6 +494,41 @@ int ClampCtl::runCommand(const QStringList &arguments)
         return status == ExitCode::Usage ? usage(why)
                                          : (m_console->err(QStringLiteral("clampctl: ") + why), status);
     return forEachUnit(action);
+}
+
+bool ClampCtl::openTrace(QString &why)
+{
+    if (!m_parser.isSet(QStringLiteral("trace")))
+        return true;
+    const QString path = m_parser.value(QStringLiteral("trace"));
+    m_trace = std::make_unique<TrafficTrace::TraceRecorder>();
+    QString cause;
+    const bool opened = path == QLatin1String("-") ? m_trace->openText(m_console->errDescriptor(), cause)
+                                                   : m_trace->open(path, cause);
+    if (!opened) {
+        m_trace.reset();
+        why = QStringLiteral("cannot write the trace %1: %2").arg(path, cause);
+        return false;
+    }
+    DriveLink::setTrafficObserver(m_trace.get());
+    return true;
+}
+
+// A trace with frames missing would mislead whoever reads it: say so, and do
+// not let the command count as done.
+int ClampCtl::closeTrace(int status)
+{
+    if (!m_trace)
+        return status;
+    DriveLink::setTrafficObserver(nullptr);
+    QString why;
+    const bool complete = m_trace->close(why);
+    m_trace.reset();
+    if (complete)
+        return status;
+    m_console->err(QStringLiteral("clampctl: the trace %1 lacks frames: %2")
+                       .arg(m_parser.value(QStringLiteral("trace")), why));
+    return status == ExitCode::Ok ? ExitCode::FileError : status;
 }
 
 std::function<UnitResult(DriveLink &, int)> ClampCtl::unitAction(QString &why, int &status)

@@ -15,6 +15,9 @@
 
 class Console;
 class DriveLink;
+namespace TrafficTrace {
+class TraceRecorder;
+}
 
 class ClampCtl
 {
@@ -43,6 +46,8 @@ private:
     bool readUnitOptions(QString &why);
 
     int runCommand(const QStringList &arguments);
+    bool openTrace(QString &why);
+    int closeTrace(int status);
     int runScan();
     int runPorts();
     int runFlash();
@@ -65,4 +70,5 @@ private:
     bool m_unitList = false;
     bool m_json = false;
     bool m_statusToStderr = false; // standard output carries a file
+    std::unique_ptr<TrafficTrace::TraceRecorder> m_trace; // --trace: every frame of the command
 };

@@ -21,6 +21,8 @@ public:
     // that is killed leaves every line it printed.
     void out(const QString &text);
     void err(const QString &text);
+    // The real standard error, for lines written there by others (--trace -).
+    int errDescriptor() const { return fileno(m_err); }
 
     // Flushes standard output; false when some output could not be written
     // (a full disk, a closed pipe with SIGPIPE ignored), with the system's reason.

@@ -13,6 +13,8 @@
 
 namespace {
 
+TrafficObserver *traceObserver = nullptr;
+
 QString range(int address, int count)
 {
     const QString first = QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0'));
@@ -49,6 +51,11 @@ DriveLink::DriveLink(LinkSettings settings)
 
 DriveLink::~DriveLink() = default;
 
+void DriveLink::setTrafficObserver(TrafficObserver *observer)
+{
+    traceObserver = observer;
+}
+
 void DriveLink::setTimeoutMs(int milliseconds)
 {
     if (m_settings.timeoutMs == milliseconds)
@@ -77,6 +84,8 @@ bool DriveLink::ensureOpen(int unit)
         }
         const ConnectionDescription description = settings.description(unit);
         m_connection = description.createConnection();
+        if (m_connection)
+            m_connection->setTrafficObserver(traceObserver);
         if (!m_connection) {
             m_failure = Failure::LinkDown;
             m_error = settings.kind == LinkSettings::None

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class TrafficObserver;
 class Wirehub;
 
 class DriveLink
@@ -22,6 +23,10 @@ public:
     ~DriveLink();
     DriveLink(const DriveLink &) = delete;
     DriveLink &operator=(const DriveLink &) = delete;
+
+    // Every connection a DriveLink opens from now on hands its frames to
+    // observer (--trace); null: to nobody.
+    static void setTrafficObserver(TrafficObserver *observer);
 
     const LinkSettings &settings() const { return m_settings; }
     // Takes effect at the next connect; closes an open connection.
