@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+using LibmodbusConnection::Line;
+using LibmodbusConnection::Requester;
+
 ModbusRTU::ModbusRTU()
     : m_param(new RTUConnectParam)
 {
@@ -55,45 +58,34 @@ bool ModbusRTU::disconnect()
 
 int ModbusRTU::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
-                                    "Write error no libmodbus context\n", "Write error ", [&] {
-                                        return LibmodbusConnection::Requester(
-                                                   *this, m_context, LibmodbusConnection::Line::Serial,
-                                                   nullptr)
-                                            .writeRegisters(address, count, source);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, Line::Serial, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return Requester(*this, m_context, Line::Serial, nullptr).writeRegisters(address, count, source);
+        });
 }
 
 int ModbusRTU::write(int slave, int address, unsigned short value)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
-                                    "Write error no libmodbus context\n", "Write error ", [&] {
-                                        return LibmodbusConnection::Requester(
-                                                   *this, m_context, LibmodbusConnection::Line::Serial,
-                                                   nullptr)
-                                            .writeRegister(address, value);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, Line::Serial, slave, "Write error no libmodbus context\n", "Write error ",
+        [&] { return Requester(*this, m_context, Line::Serial, nullptr).writeRegister(address, value); });
 }
 
 int ModbusRTU::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
     return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Serial, slave, "Write error no libmodbus context\n",
-        "Write error ", [&] {
-            return LibmodbusConnection::Requester(*this, m_context, LibmodbusConnection::Line::Serial,
-                                                  nullptr)
+        *this, m_context, Line::Serial, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return Requester(*this, m_context, Line::Serial, nullptr)
                 .writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
         });
 }
 
 int ModbusRTU::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Serial, slave,
+    return LibmodbusConnection::run(*this, m_context, Line::Serial, slave,
                                     "Read error no libmodbus context\n", "Read error ", [&] {
-                                        return LibmodbusConnection::Requester(
-                                                   *this, m_context, LibmodbusConnection::Line::Serial,
-                                                   nullptr)
+                                        return Requester(*this, m_context, Line::Serial, nullptr)
                                             .readRegisters(address, count, destination);
                                     });
 }

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+using LibmodbusConnection::Line;
+using LibmodbusConnection::Requester;
+
 ModbusTCP::ModbusTCP()
     : m_param(new TCPConnectParam)
 {
@@ -56,45 +59,36 @@ bool ModbusTCP::disconnect()
 
 int ModbusTCP::write(int slave, int address, int count, const unsigned short *source)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
-                                    "Write error no libmodbus context\n", "", [&] {
-                                        return LibmodbusConnection::Requester(*this, m_context,
-                                                                              LibmodbusConnection::Line::Tcp,
-                                                                              &m_transactionId)
+    return LibmodbusConnection::run(*this, m_context, Line::Tcp, slave, "Write error no libmodbus context\n",
+                                    "", [&] {
+                                        return Requester(*this, m_context, Line::Tcp, &m_transactionId)
                                             .writeRegisters(address, count, source);
                                     });
 }
 
 int ModbusTCP::write(int slave, int address, unsigned short value)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
-                                    "Write error no libmodbus context\n", "Write error ", [&] {
-                                        return LibmodbusConnection::Requester(*this, m_context,
-                                                                              LibmodbusConnection::Line::Tcp,
-                                                                              &m_transactionId)
-                                            .writeRegister(address, value);
-                                    });
+    return LibmodbusConnection::run(
+        *this, m_context, Line::Tcp, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return Requester(*this, m_context, Line::Tcp, &m_transactionId).writeRegister(address, value);
+        });
 }
 
 int ModbusTCP::writeAndRead(int slave, int writeAddress, int writeCount, const unsigned short *source,
                             int readAddress, int readCount, unsigned short *destination)
 {
     return LibmodbusConnection::run(
-        *this, m_context, LibmodbusConnection::Line::Tcp, slave, "Write error no libmodbus context\n",
-        "Write error ", [&] {
-            return LibmodbusConnection::Requester(*this, m_context, LibmodbusConnection::Line::Tcp,
-                                                  &m_transactionId)
+        *this, m_context, Line::Tcp, slave, "Write error no libmodbus context\n", "Write error ", [&] {
+            return Requester(*this, m_context, Line::Tcp, &m_transactionId)
                 .writeAndReadRegisters(writeAddress, writeCount, source, readAddress, readCount, destination);
         });
 }
 
 int ModbusTCP::read(int slave, int address, int count, unsigned short *destination)
 {
-    return LibmodbusConnection::run(*this, m_context, LibmodbusConnection::Line::Tcp, slave,
-                                    "Read error no libmodbus context\n", "", [&] {
-                                        return LibmodbusConnection::Requester(*this, m_context,
-                                                                              LibmodbusConnection::Line::Tcp,
-                                                                              &m_transactionId)
+    return LibmodbusConnection::run(*this, m_context, Line::Tcp, slave, "Read error no libmodbus context\n",
+                                    "", [&] {
+                                        return Requester(*this, m_context, Line::Tcp, &m_transactionId)
                                             .readRegisters(address, count, destination);
                                     });
 }
