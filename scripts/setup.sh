@@ -23,7 +23,7 @@ packages=(
 )
 if [ "$scope" != --program ]; then
     packages+=(
-        clang clang-format libclang-rt-dev
+        clang clang-format libclang-rt-dev lld
         mbpoll help2man dpkg-dev file tshark
     )
 fi

@@ -1,0 +1,1 @@
+// The precompiled header targets need a source file to exist; this one holds no code.
