@@ -198,13 +198,13 @@ void ConfigCompareDialog::fillRow(int row)
             QFont font = cell->font();
             font.setBold(true);
             cell->setFont(font);
-            cell->setForeground(r.status == Status::OutOfRange ? QColor(0xb0, 0x00, 0x20)
-                                                               : QColor(0x1a, 0x5f, 0xb4));
+            cell->setForeground(r.status == Status::OutOfRange ? QColor(0xff, 0x6b, 0x6b)
+                                                               : QColor(0x78, 0xb4, 0xf0));
         }
     }
     if (r.outcome == ConfigCompare::Outcome::WriteFailed || r.outcome == ConfigCompare::Outcome::VerifyDiffers
         || r.outcome == ConfigCompare::Outcome::Unanswered)
-        ui->tableCompare->item(row, StatusColumn)->setForeground(QColor(0xb0, 0x00, 0x20));
+        ui->tableCompare->item(row, StatusColumn)->setForeground(QColor(0xff, 0x6b, 0x6b));
 }
 
 QString ConfigCompareDialog::statusText(int row) const

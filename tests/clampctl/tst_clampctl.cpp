@@ -713,7 +713,10 @@ void TestClampCtl::standardInputAndOutput()
     QCOMPARE(out.exitCode, 0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(out.out, file.readAll());
+    // The two backups may fall in different seconds: only their time may differ.
+    const QRegularExpression exported(QStringLiteral("\"Exported\": \"[^\"]*\""));
+    QCOMPARE(QString::fromUtf8(out.out).replace(exported, QString()),
+             QString::fromUtf8(file.readAll()).replace(exported, QString()));
     QVERIFY(out.err.contains("written to standard output"));
 
     QByteArray changed = out.out;

@@ -4,7 +4,11 @@
 #include "modbustcp.h"
 #include "passthroughtcpclient.h"
 
+#include <QTest>
+
 #include <memory>
+
+Q_DECLARE_METATYPE(CommunicationType)
 
 // A new connection object of the given kind, as the window makes one.
 inline std::unique_ptr<Wirehub> createConnection(CommunicationType type)
@@ -18,4 +22,13 @@ inline std::unique_ptr<Wirehub> createConnection(CommunicationType type)
         return std::unique_ptr<Wirehub>(new PassThroughTCPClient);
     }
     return nullptr;
+}
+
+// The data rows of a case run once per kind, in a column "type".
+inline void addKinds()
+{
+    QTest::addColumn<CommunicationType>("type");
+    QTest::newRow("rtu") << TYPE_MODBUS_RTU;
+    QTest::newRow("tcp") << TYPE_MODBUS_TCP;
+    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP;
 }

@@ -14,8 +14,6 @@
 
 using namespace RegisterMap;
 
-Q_DECLARE_METATYPE(CommunicationType)
-
 // The communication thread against the simulated drive: Modbus TCP on
 // loopback, and one case over a pseudo-terminal.
 namespace {

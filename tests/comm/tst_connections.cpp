@@ -1,4 +1,4 @@
-#include "connectionkinds.h"
+#include "driveaim.h"
 #include "registermap.h"
 #include "simdrive.h"
 #include "stalledlistener.h"
@@ -17,8 +17,6 @@
 
 using namespace RegisterMap;
 
-Q_DECLARE_METATYPE(CommunicationType)
-
 namespace {
 
 const Address StatusStart = addressOf(Region::Status, 0);
@@ -27,24 +25,6 @@ int openDescriptors()
 {
     return static_cast<int>(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-// Points the connection's own record at the right face of the drive.
-void aim(Wirehub &connection, const SimDrive &drive, int deviceId, int timeout = 3000)
-{
-    ConnectParam *param = connection.getConnectParam();
-    param->deviceId = deviceId;
-    if (auto *rtu = dynamic_cast<RTUConnectParam *>(param)) {
-        rtu->portName = drive.rtuPath();
-    } else if (auto *tcp = dynamic_cast<TCPConnectParam *>(param)) {
-        tcp->ip = QStringLiteral("127.0.0.1");
-        tcp->port = drive.tcpPort();
-        tcp->timeout = timeout;
-    } else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param)) {
-        gateway->ip = QStringLiteral("127.0.0.1");
-        gateway->port = drive.gatewayPort();
-        gateway->timeout = timeout;
-    }
 }
 
 void aimAt(Wirehub &connection, int port)
@@ -82,14 +62,6 @@ int request(Wirehub &connection, Operation operation, int address)
         return connection.writeAndRead(1, address, 1, words, address, 1, back);
     }
     return 0;
-}
-
-void addKinds()
-{
-    QTest::addColumn<CommunicationType>("type");
-    QTest::newRow("rtu") << TYPE_MODBUS_RTU;
-    QTest::newRow("tcp") << TYPE_MODBUS_TCP;
-    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP;
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(CommunicationType)
-
 // What holds before any device is opened: records, kinds, refusals and the
 // lines of requests on a closed object.
 class TestConnectParam : public QObject

@@ -1,4 +1,4 @@
-#include "connectionkinds.h"
+#include "driveaim.h"
 #include "pcapngreader.h"
 #include "registermap.h"
 #include "simdrive.h"
@@ -13,7 +13,6 @@
 
 using namespace RegisterMap;
 
-Q_DECLARE_METATYPE(CommunicationType)
 Q_DECLARE_METATYPE(FrameCrc)
 Q_DECLARE_METATYPE(FrameError)
 
@@ -52,31 +51,6 @@ QByteArray framed(CommunicationType type, quint16 transactionId, const QByteArra
     if (type != TYPE_MODBUS_TCP)
         return withCrc(unitAndPdu);
     return words({ transactionId, 0, unitAndPdu.size() }) + unitAndPdu;
-}
-
-void aim(Wirehub &connection, const SimDrive &drive, int timeout = 3000)
-{
-    ConnectParam *param = connection.getConnectParam();
-    param->deviceId = 1;
-    if (auto *rtu = dynamic_cast<RTUConnectParam *>(param)) {
-        rtu->portName = drive.rtuPath();
-    } else if (auto *tcp = dynamic_cast<TCPConnectParam *>(param)) {
-        tcp->ip = QStringLiteral("127.0.0.1");
-        tcp->port = drive.tcpPort();
-        tcp->timeout = timeout;
-    } else if (auto *gateway = dynamic_cast<PassThroughTCPConnectParam *>(param)) {
-        gateway->ip = QStringLiteral("127.0.0.1");
-        gateway->port = drive.gatewayPort();
-        gateway->timeout = timeout;
-    }
-}
-
-void addKinds()
-{
-    QTest::addColumn<CommunicationType>("type");
-    QTest::newRow("rtu") << TYPE_MODBUS_RTU;
-    QTest::newRow("tcp") << TYPE_MODBUS_TCP;
-    QTest::newRow("pass-through") << TYPE_PASS_THROUGH_TCP;
 }
 
 } // namespace
@@ -125,7 +99,7 @@ QVector<TrafficFrame> TestTrafficTap::session(CommunicationType type)
 {
     TrafficRing ring;
     auto connection = createConnection(type);
-    aim(*connection, *m_drive);
+    aim(*connection, *m_drive, 1);
     connection->setTrafficObserver(&ring);
     if (!connection->connect())
         return {};
@@ -247,7 +221,7 @@ void TestTrafficTap::failedReplies()
 
     TrafficRing ring;
     auto connection = createConnection(type);
-    aim(*connection, *m_drive, 250);
+    aim(*connection, *m_drive, 1, 250);
     connection->setTrafficObserver(&ring);
     QVERIFY(connection->connect());
     QVERIFY(m_drive->ok(QStringLiteral("fault ") + fault));
@@ -275,7 +249,7 @@ void TestTrafficTap::broadcastHasNoReply()
     QFETCH(CommunicationType, type);
     TrafficRing ring;
     auto connection = createConnection(type);
-    aim(*connection, *m_drive);
+    aim(*connection, *m_drive, 1);
     connection->getConnectParam()->deviceId = 0;
     connection->setTrafficObserver(&ring);
     QVERIFY(connection->connect());
@@ -423,7 +397,7 @@ void TestTrafficTap::textTraceHasAFrameALine()
     QVERIFY(m_drive->ok(QStringLiteral("fault noreply")));
     TrafficRing ring;
     auto connection = createConnection(TYPE_PASS_THROUGH_TCP);
-    aim(*connection, *m_drive, 250);
+    aim(*connection, *m_drive, 1, 250);
     connection->setTrafficObserver(&ring);
     QVERIFY(connection->connect());
     unsigned short value = 0;
