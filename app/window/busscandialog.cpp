@@ -54,6 +54,7 @@ BusScanDialog::BusScanDialog(QWidget *parent)
     ui->tableScanResults->horizontalHeader()->setStretchLastSection(true);
     ui->tableScanResults->verticalHeader()->hide();
     m_timeTimer.setInterval(200);
+    resize(1040, 560);
 
     connect(ui->cBoxScanMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BusScanDialog::showModeFields);
@@ -204,8 +205,11 @@ int BusScanDialog::appendRow(const QString &where, const QStringList &cells)
     QStringList all;
     all << line.endpoint() << (line.kind == LinkSettings::Serial ? QString::number(line.baud) : QString())
         << cells;
-    for (int column = 0; column < all.size(); ++column)
-        ui->tableScanResults->setItem(row, column, new QTableWidgetItem(all.at(column)));
+    for (int column = 0; column < all.size(); ++column) {
+        auto *cell = new QTableWidgetItem(all.at(column));
+        cell->setToolTip(all.at(column));
+        ui->tableScanResults->setItem(row, column, cell);
+    }
     m_rowLines.append(line);
     return row;
 }
