@@ -186,6 +186,10 @@
         <translation>选择已保存的连接，或输入名称后按“保存”</translation>
     </message>
     <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
         <source>Find drives…</source>
         <translation>查找驱动器…</translation>
     </message>
