@@ -5,6 +5,7 @@
 #include "registermap.h"
 #include "ui_busscandialog.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QJsonObject>
@@ -23,6 +24,25 @@ enum Column
 };
 
 constexpr int DriveDefaultBaud = 115200;
+
+// The alarm bits by the names the window's alarm lamps carry, lowest bit first.
+QString alarmTexts(int flags)
+{
+    static const char *const names[RegisterMap::Alarm::Count] = {
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Temperature"),
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Locked"),
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Speed"),
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Init Failure"),
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Limit"),
+        QT_TRANSLATE_NOOP("AXOControlWindow", "Falling"),
+    };
+    QStringList active;
+    for (int bit = 0; bit < RegisterMap::Alarm::Count; ++bit) {
+        if (flags & (1 << bit))
+            active << QCoreApplication::translate("AXOControlWindow", names[bit]);
+    }
+    return active.join(QStringLiteral(", "));
+}
 
 QString seconds(qint64 ms)
 {
@@ -219,11 +239,11 @@ void BusScanDialog::addFound(const LineScanner::Found &hit)
     QString state;
     if (!hit.stateRead)
         state = tr("state not read");
-    else if (hit.alarms.isEmpty())
+    else if (alarmTexts(hit.alarmFlags).isEmpty())
         state = hit.enabled ? tr("enabled, no alarm") : tr("disabled, no alarm");
     else
         state = (hit.enabled ? tr("enabled, alarm: %1") : tr("disabled, alarm: %1"))
-                    .arg(hit.alarms.join(QStringLiteral(", ")));
+                    .arg(alarmTexts(hit.alarmFlags));
     const QJsonObject &identity = hit.identity;
     appendRow(hit.where,
               { QString::number(hit.unit), identity.value(QStringLiteral("model")).toString(),

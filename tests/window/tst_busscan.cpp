@@ -63,7 +63,7 @@ private slots:
 
 void TestBusScan::findsTheDrivesAndConnectsToTheOneChosen()
 {
-    ConnectedWindow fixture({ "--tcp", "0", "--unit-ids", "1,2,4" });
+    ConnectedWindow fixture({ "--tcp", "0", "--unit-ids", "1,2,4", "--alarm-cycle", "0x21,600000,1000" });
     QVERIFY(fixture.start());
     QVERIFY(fixture.open());
     BusScanDialog *dialog = openScan(fixture.window());
@@ -83,7 +83,7 @@ void TestBusScan::findsTheDrivesAndConnectsToTheOneChosen()
     for (int row = 0; row < table->rowCount(); ++row) {
         QCOMPARE(table->item(row, 0)->text(), QStringLiteral("127.0.0.1:%1").arg(fixture.drive().tcpPort()));
         QVERIFY(!table->item(row, 3)->text().isEmpty());
-        QVERIFY(table->item(row, 6)->text().contains(QStringLiteral("no alarm")));
+        QCOMPARE(table->item(row, 6)->text(), QStringLiteral("disabled, alarm: Over Temperature, Falling"));
     }
     QCOMPARE(child<QProgressBar>(dialog, "progressScan")->value(), 10);
     QVERIFY(child<QLabel>(dialog, "labelScanSummary")->text().startsWith(QStringLiteral("3 drive(s) found")));
