@@ -195,6 +195,7 @@ void BusScanDialog::start()
     ui->tableScanResults->setRowCount(0);
     m_rowLines.clear();
     m_rowUnits.clear();
+    m_chosenRow = -1;
     m_done = 0;
     m_total = int(lines.size() * units.size());
     m_foundCount = 0;
@@ -302,12 +303,23 @@ void BusScanDialog::scanEnded(bool complete, const QString &error, bool stopped)
     if (m_foundCount > 0)
         summary += QLatin1Char(' ') + tr("Double-click a drive to connect to it.");
     ui->labelScanSummary->setText(summary);
+    const int chosen = m_chosenRow;
+    m_chosenRow = -1;
+    if (chosen >= 0)
+        rowActivated(chosen);
 }
 
 void BusScanDialog::rowActivated(int row)
 {
     if (row < 0 || row >= m_rowUnits.size() || m_rowUnits.at(row) < 0)
         return;
+    // The scan still holds the line (a serial port opened twice mixes both
+    // conversations): connect once it has let go.
+    if (m_scanner->isRunning()) {
+        m_chosenRow = row;
+        cancel();
+        return;
+    }
     emit driveChosen(m_rowLines.at(row), m_rowUnits.at(row));
 }
 

@@ -70,4 +70,5 @@ private:
     int m_done = 0;
     int m_total = 0;
     int m_foundCount = 0;
+    int m_chosenRow = -1; // double-clicked while the scan ran
 };

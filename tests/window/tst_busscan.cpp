@@ -42,6 +42,16 @@ bool scanEnded(BusScanDialog *dialog, int timeoutMs = 20000)
     return waitFor([start] { return start->isEnabled(); }, timeoutMs);
 }
 
+void aimAtSerialLine(BusScanDialog *dialog, const QString &path, const QString &timeoutMs)
+{
+    auto *modes = child<QComboBox>(dialog, "cBoxScanMode");
+    modes->setCurrentIndex(modes->findData(int(BusScanDialog::ModeRTU)));
+    auto *port = child<QComboBox>(dialog, "cBoxScanPort");
+    port->lineEdit()->clear();
+    QTest::keyClicks(port->lineEdit(), path);
+    typeInto(child<QSpinBox>(dialog, "sBoxScanTimeout"), timeoutMs);
+}
+
 QList<int> unitColumn(QTableWidget *table)
 {
     QList<int> units;
@@ -59,6 +69,7 @@ class TestBusScan : public QObject
 private slots:
     void findsTheDrivesAndConnectsToTheOneChosen();
     void cancelEndsALongScan();
+    void aDriveChosenDuringTheScanConnectsOnceTheScanLetsGo();
 };
 
 void TestBusScan::findsTheDrivesAndConnectsToTheOneChosen()
@@ -113,12 +124,7 @@ void TestBusScan::cancelEndsALongScan()
     QVERIFY(fixture.open());
     BusScanDialog *dialog = openScan(fixture.window());
     QVERIFY(dialog);
-    auto *modes = child<QComboBox>(dialog, "cBoxScanMode");
-    modes->setCurrentIndex(modes->findData(int(BusScanDialog::ModeRTU)));
-    auto *port = child<QComboBox>(dialog, "cBoxScanPort");
-    port->lineEdit()->clear();
-    QTest::keyClicks(port->lineEdit(), fixture.drive().rtuPath());
-    typeInto(child<QSpinBox>(dialog, "sBoxScanTimeout"), QStringLiteral("120"));
+    aimAtSerialLine(dialog, fixture.drive().rtuPath(), QStringLiteral("120"));
 
     QTest::mouseClick(child<QPushButton>(dialog, "btnScanStart"), Qt::LeftButton);
     auto *progress = child<QProgressBar>(dialog, "progressScan");
@@ -134,6 +140,37 @@ void TestBusScan::cancelEndsALongScan()
     QCOMPARE(child<QTableWidget>(dialog, "tableScanResults")->rowCount(), 0);
     QVERIFY(child<QLabel>(dialog, "labelScanSummary")->text().startsWith(QStringLiteral("Cancelled after")));
     QVERIFY(!dialog->scanner()->isRunning());
+    QVERIFY(fixture.close());
+}
+
+// A serial line opened by the scan and the window at once would carry both
+// conversations mixed: the scan stops first, then the window connects.
+void TestBusScan::aDriveChosenDuringTheScanConnectsOnceTheScanLetsGo()
+{
+    ConnectedWindow fixture({ "--rtu", "pty" });
+    QVERIFY(fixture.start());
+    QVERIFY(fixture.open());
+    BusScanDialog *dialog = openScan(fixture.window());
+    QVERIFY(dialog);
+    aimAtSerialLine(dialog, fixture.drive().rtuPath(), QStringLiteral("100"));
+    QTest::mouseClick(child<QPushButton>(dialog, "btnScanStart"), Qt::LeftButton);
+
+    auto *table = child<QTableWidget>(dialog, "tableScanResults");
+    QVERIFY(waitFor([table] { return table->rowCount() == 1; }, 10000));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("115200"));
+    const QPoint unitOne = table->visualItemRect(table->item(0, 2)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, unitOne);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, unitOne);
+
+    QVERIFY2(waitFor([&] { return connected(fixture.window()); }, 10000),
+             qPrintable(fixture.window()->statusBar()->currentMessage()));
+    QVERIFY(!dialog->scanner()->isRunning());
+    QVERIFY(child<QLabel>(dialog, "labelScanSummary")->text().startsWith(QStringLiteral("Cancelled after")));
+    QCOMPARE(child<QComboBox>(fixture.window(), "cBoxConnectMode")->currentData().toInt(), int(RTU));
+    QFrame *rtu = rtuFrame(fixture.window());
+    QCOMPARE(child<QComboBox>(rtu, "cBoxRtuName")->currentText(), fixture.drive().rtuPath());
+    QCOMPARE(child<QComboBox>(rtu, "cBoxBaud")->currentText(), QStringLiteral("115200"));
+    QCOMPARE(child<QSpinBox>(rtu, "sBoxDeviceID")->value(), 1);
     QVERIFY(fixture.close());
 }
 
