@@ -14,6 +14,7 @@ const QString defaultTitle = QStringLiteral("AXO Controller");
 const QString defaultFooter
     = QStringLiteral("AXO Controller - electric gripper commissioning and monitoring");
 const QString connectionGroup = QStringLiteral("Connection");
+const QString profilesGroup = QStringLiteral("ConnectionProfiles");
 
 } // namespace
 
@@ -168,6 +169,48 @@ QString AppSettings::recordFolder() const
 void AppSettings::setRecordFolder(const QString &folder)
 {
     store(QStringLiteral("AppWindow"), QStringLiteral("RecordFolder"), folder);
+}
+
+QStringList AppSettings::connectionProfileNames() const
+{
+    m_settings->beginGroup(profilesGroup);
+    QStringList names = m_settings->childGroups();
+    m_settings->endGroup();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QVariantMap AppSettings::connectionProfile(const QString &name) const
+{
+    QVariantMap fields;
+    if (name.isEmpty())
+        return fields;
+    m_settings->beginGroup(profilesGroup + QLatin1Char('/') + name);
+    for (const QString &key : m_settings->childKeys())
+        fields.insert(key, m_settings->value(key));
+    m_settings->endGroup();
+    return fields;
+}
+
+bool AppSettings::setConnectionProfile(const QString &name, const QVariantMap &fields)
+{
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    m_settings->beginGroup(profilesGroup + QLatin1Char('/') + name);
+    m_settings->remove(QString());
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_settings->endGroup();
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+void AppSettings::removeConnectionProfile(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    m_settings->remove(profilesGroup + QLatin1Char('/') + name);
+    m_settings->sync();
 }
 
 QVariantMap AppSettings::connectionFields() const

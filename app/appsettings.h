@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSettings;
@@ -59,6 +60,14 @@ public:
     QVariantMap connectionFields() const;
     // Writes the given keys only; other keys of the group stay as they are.
     void setConnectionFields(const QVariantMap &fields);
+
+    // Saved connections (group ConnectionProfiles, one subgroup a name, its
+    // keys those of the Connection group). A name with a slash or backslash
+    // cannot be a group and is refused.
+    QStringList connectionProfileNames() const;
+    QVariantMap connectionProfile(const QString &name) const;
+    bool setConnectionProfile(const QString &name, const QVariantMap &fields);
+    void removeConnectionProfile(const QString &name);
 
     static const QMap<int, QString> &localeTable();
     static const QMap<int, QString> &productModelTable();

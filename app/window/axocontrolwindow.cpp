@@ -168,6 +168,7 @@ void AXOControlWindow::wire()
     wireRefusals();
     wireHistory();
     wireValueFields();
+    wireConnectionProfiles();
 
     ui->radioBtnAutoRunDisable->setChecked(true);
 

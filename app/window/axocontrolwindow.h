@@ -169,6 +169,12 @@ private:
     // Geometry and connection fields kept across runs (windowmemory.cpp)
     void restoreRemembered();
     void rememberOnClose();
+    // Saved connections: the combo lists them, choosing one fills the panel.
+    void wireConnectionProfiles();
+    void fillProfileCombo(const QString &current);
+    void saveConnectionProfile();
+    void deleteConnectionProfile();
+    void chooseConnectionProfile(const QString &name);
 
     Ui::AXOControlWindow *ui;
     ConnectionPanel *connectionPanel = nullptr;

@@ -2,10 +2,12 @@
 
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "busscandialog.h"
 #include "communicationthread.h"
 #include "connectiondescription.h"
 #include "controlpanellogic.h"
 #include "framelessmessagebox.h"
+#include "linksettings.h"
 #include "serialaccess.h"
 #include "serialdevice.h"
 #include "ui_axocontrolwindow.h"
@@ -67,6 +69,8 @@ ConnectionPanel::ConnectionPanel(Ui::AXOControlWindow *ui, QWidget *window, QSta
     parity->addItem(tr("Odd"), QStringLiteral("Odd"));
     parity->addItem(tr("Even"), QStringLiteral("Even"));
     parity->setCurrentIndex(0);
+
+    QObject::connect(ui->btnFindDrives, &QAbstractButton::clicked, this, &ConnectionPanel::openBusScan);
 }
 
 void ConnectionPanel::showModePage(int index)
@@ -314,4 +318,72 @@ void ConnectionPanel::retranslate()
     for (int i = 0; i < parities.size() && i < parity->count(); ++i)
         parity->setItemText(i, parities.at(i));
     ui->btnConnect->setText(commThread->communicationStatus() ? tr("Disconnect") : tr("Connect"));
+}
+
+LinkSettings ConnectionPanel::shownLine() const
+{
+    LinkSettings line;
+    const Ui::AXOFrameModbusRTUSettings *rtu = rtuSettingsFrame->form();
+    const Ui::AXOFrameModbusTCPSettings *tcp = tcpSettingsFrame->form();
+    switch (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt()) {
+    case ModeTCP:
+        line.kind = LinkSettings::Tcp;
+        break;
+    case ModePassThrough:
+        line.kind = LinkSettings::Gateway;
+        break;
+    default:
+        line.kind = LinkSettings::Serial;
+        break;
+    }
+    const QString port = rtu->cBoxRtuName->currentText().trimmed();
+    line.device = port.isEmpty() ? QString() : Platform::serialDevicePath(port);
+    line.baud = rtu->cBoxBaud->currentText().toInt();
+    const QString parity = rtu->cBoxParity->currentData(Qt::UserRole).toString();
+    line.parity = parity.isEmpty() ? QLatin1Char('N') : parity.at(0);
+    line.dataBits = rtu->cBoxDataBits->currentText().toInt();
+    line.stopBits = rtu->cBoxStopBits->currentText().toInt();
+    line.host = tcp->cBoxServerIP->currentText().trimmed();
+    line.port = tcp->sBoxPort->value();
+    return line;
+}
+
+void ConnectionPanel::openBusScan()
+{
+    if (!scanDialog) {
+        scanDialog = new BusScanDialog(window);
+        scanDialog->setModal(false);
+        QObject::connect(scanDialog, &BusScanDialog::driveChosen, this, &ConnectionPanel::connectToScanned);
+    }
+    scanDialog->prefill(shownLine());
+    scanDialog->show();
+    scanDialog->raise();
+    scanDialog->activateWindow();
+}
+
+void ConnectionPanel::connectToScanned(const LinkSettings &line, int unit)
+{
+    if (ui->statusBoxConnect->isChecked() || commThread->isRunning()) {
+        statusBar->showMessage(tr("Disconnect first to connect to the drive at unit %1.").arg(unit), 5000);
+        return;
+    }
+    const unsigned mode = line.kind == LinkSettings::Tcp ? ModeTCP
+        : line.kind == LinkSettings::Gateway             ? ModePassThrough
+                                                         : ModeRTU;
+    ui->cBoxConnectMode->setCurrentIndex(ui->cBoxConnectMode->findData(mode));
+    if (mode == ModeRTU) {
+        Ui::AXOFrameModbusRTUSettings *rtu = rtuSettingsFrame->form();
+        // A line found by its by-id name or a pseudo-terminal may not be listed.
+        if (rtu->cBoxRtuName->findText(line.device) < 0)
+            rtu->cBoxRtuName->addItem(line.device);
+        rtu->cBoxRtuName->setCurrentText(line.device);
+        rtu->cBoxBaud->setCurrentText(QString::number(line.baud));
+        rtu->sBoxDeviceID->setValue(unit);
+    } else {
+        Ui::AXOFrameModbusTCPSettings *tcp = tcpSettingsFrame->form();
+        tcp->cBoxServerIP->setCurrentText(line.host);
+        tcp->sBoxPort->setValue(line.port);
+        tcp->sBoxDeviceID->setValue(unit);
+    }
+    connectOrDisconnect();
 }

@@ -9,6 +9,8 @@ class AXOControlWindow;
 }
 
 class AXOFrameModbusRTUSettings;
+class BusScanDialog;
+struct LinkSettings;
 class AXOFrameModbusTCPSettings;
 class CommunicationThread;
 struct ConnectionDescription;
@@ -48,6 +50,12 @@ public:
     void refreshPortList();
     void retranslate();
 
+    // "Find drives…": the scan dialog, made on first use and kept with its rows.
+    void openBusScan();
+    BusScanDialog *busScanDialog() const { return scanDialog; }
+    // Fills the panel with a drive the scan found and connects to it.
+    void connectToScanned(const LinkSettings &line, int unit);
+
     AXOFrameModbusRTUSettings *rtuFrame() const { return rtuSettingsFrame; }
     AXOFrameModbusTCPSettings *tcpFrame() const { return tcpSettingsFrame; }
 
@@ -57,6 +65,7 @@ private:
     bool preparePassThroughTCP();
     bool installConnection(const ConnectionDescription &description);
     bool checkUnits(int deviceId, int deviceNum, bool serialLine);
+    LinkSettings shownLine() const;
 
     Ui::AXOControlWindow *ui;
     QWidget *window;
@@ -64,6 +73,7 @@ private:
     CommunicationThread *commThread;
     AXOFrameModbusRTUSettings *rtuSettingsFrame;
     AXOFrameModbusTCPSettings *tcpSettingsFrame;
+    BusScanDialog *scanDialog = nullptr;
 
     // What the panel tells the operator when a connection fails.
     QString connectTarget;

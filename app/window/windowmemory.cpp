@@ -2,6 +2,7 @@
 #include "axocontrolwindow.h"
 #include "axoframemodbusrtusettings.h"
 #include "axoframemodbustcpsettings.h"
+#include "communicationthread.h"
 #include "connectionpanel.h"
 #include "twinpanel.h"
 #include "ui_axocontrolwindow.h"
@@ -10,7 +11,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QValidator>
 
 // What the window keeps across runs and the twin-mode restart: its geometry
@@ -124,4 +127,75 @@ void AXOControlWindow::rememberOnClose()
                                                                    connectionPanel->tcpFrame()->form()))
         fields.insert(field.key, fieldValue(field.widget));
     settings->setConnectionFields(fields);
+}
+
+void AXOControlWindow::wireConnectionProfiles()
+{
+    fillProfileCombo(QString());
+    connect(ui->btnProfileSave, &QAbstractButton::clicked, this, &AXOControlWindow::saveConnectionProfile);
+    connect(ui->btnProfileDelete, &QAbstractButton::clicked, this,
+            &AXOControlWindow::deleteConnectionProfile);
+    connect(ui->cBoxConnectProfile, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { chooseConnectionProfile(ui->cBoxConnectProfile->itemText(index)); });
+}
+
+void AXOControlWindow::fillProfileCombo(const QString &current)
+{
+    const QSignalBlocker quiet(ui->cBoxConnectProfile);
+    ui->cBoxConnectProfile->clear();
+    ui->cBoxConnectProfile->addItems(AppSettings::instance()->connectionProfileNames());
+    ui->cBoxConnectProfile->setCurrentIndex(ui->cBoxConnectProfile->findText(current));
+    ui->cBoxConnectProfile->setCurrentText(current);
+}
+
+void AXOControlWindow::saveConnectionProfile()
+{
+    const QString name = ui->cBoxConnectProfile->currentText().trimmed();
+    if (name.isEmpty()) {
+        statusBar()->showMessage(tr("Type a name for the connection, then press Save."), 5000);
+        return;
+    }
+    QVariantMap fields;
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form()))
+        fields.insert(field.key, fieldValue(field.widget));
+    if (!AppSettings::instance()->setConnectionProfile(name, fields)) {
+        statusBar()->showMessage(
+            tr("The connection \"%1\" was not saved: a name cannot hold / or \\, and Settings.ini must be "
+               "writable.")
+                .arg(name),
+            8000);
+        return;
+    }
+    fillProfileCombo(name);
+    statusBar()->showMessage(tr("Connection \"%1\" saved.").arg(name), 5000);
+}
+
+void AXOControlWindow::deleteConnectionProfile()
+{
+    const QString name = ui->cBoxConnectProfile->currentText().trimmed();
+    if (!AppSettings::instance()->connectionProfileNames().contains(name))
+        return;
+    AppSettings::instance()->removeConnectionProfile(name);
+    fillProfileCombo(QString());
+    statusBar()->showMessage(tr("Connection \"%1\" deleted.").arg(name), 5000);
+}
+
+void AXOControlWindow::chooseConnectionProfile(const QString &name)
+{
+    const QVariantMap fields = AppSettings::instance()->connectionProfile(name);
+    if (fields.isEmpty())
+        return;
+    // The settings are locked while connected; a saved line applies to the next connection.
+    if (commThread->communicationStatus()) {
+        statusBar()->showMessage(tr("Disconnect first to use the connection \"%1\".").arg(name), 5000);
+        return;
+    }
+    connectionPanel->rtuFrame()->refreshPortList();
+    for (const RememberedField &field : rememberedConnectionFields(ui, connectionPanel->rtuFrame()->form(),
+                                                                   connectionPanel->tcpFrame()->form())) {
+        if (fields.contains(field.key))
+            setFieldValue(field.widget, fields.value(field.key));
+    }
+    statusBar()->showMessage(tr("Connection \"%1\" chosen.").arg(name), 5000);
 }

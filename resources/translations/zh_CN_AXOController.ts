@@ -178,6 +178,50 @@
         <translation>保存</translation>
     </message>
     <message>
+        <source>Saved Connections</source>
+        <translation>已保存的连接</translation>
+    </message>
+    <message>
+        <source>Choose a saved connection, or type a name and press Save</source>
+        <translation>选择已保存的连接，或输入名称后按“保存”</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Find drives…</source>
+        <translation>查找驱动器…</translation>
+    </message>
+    <message>
+        <source>Disconnect first to connect to the drive at unit %1.</source>
+        <translation>请先断开连接，再连接站号 %1 的驱动器。</translation>
+    </message>
+    <message>
+        <source>Type a name for the connection, then press Save.</source>
+        <translation>请输入连接名称，然后按“保存”。</translation>
+    </message>
+    <message>
+        <source>The connection &quot;%1&quot; was not saved: a name cannot hold / or \, and Settings.ini must be writable.</source>
+        <translation>连接“%1”未保存：名称不能包含 / 或 \，且 Settings.ini 必须可写。</translation>
+    </message>
+    <message>
+        <source>Connection &quot;%1&quot; saved.</source>
+        <translation>连接“%1”已保存。</translation>
+    </message>
+    <message>
+        <source>Connection &quot;%1&quot; deleted.</source>
+        <translation>连接“%1”已删除。</translation>
+    </message>
+    <message>
+        <source>Disconnect first to use the connection &quot;%1&quot;.</source>
+        <translation>请先断开连接，再使用连接“%1”。</translation>
+    </message>
+    <message>
+        <source>Connection &quot;%1&quot; chosen.</source>
+        <translation>已选择连接“%1”。</translation>
+    </message>
+    <message>
         <location line="+10"/>
         <source>Device Monitor</source>
         <translation>设备监控</translation>
@@ -1737,6 +1781,157 @@
     <message>
         <source>The CAN connection is not supported here; choose Modbus RTU, Modbus TCP or Pass Through TCP.</source>
         <translation>此处不支持 CAN 连接；请选择 Modbus RTU、Modbus TCP 或 Pass Through TCP。</translation>
+    </message>
+</context>
+<context>
+    <name>BusScanDialog</name>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>TCP port</source>
+        <translation>TCP 端口</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>Timeout per probe</source>
+        <translation>每次探测超时</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> 毫秒</translation>
+    </message>
+    <message>
+        <source>Baud rates to try, one pass each</source>
+        <translation>要尝试的波特率，每个扫描一遍</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Baud</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>硬件版本</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>固件版本</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Double-click a drive to connect to it.</source>
+        <translation>双击驱动器即可连接。</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>Find Drives</source>
+        <translation>查找驱动器</translation>
+    </message>
+    <message>
+        <source>Choose the serial port to scan.</source>
+        <translation>请选择要扫描的串口。</translation>
+    </message>
+    <message>
+        <source>Check at least one baud rate.</source>
+        <translation>请至少勾选一个波特率。</translation>
+    </message>
+    <message>
+        <source>Enter the address to scan.</source>
+        <translation>请输入要扫描的地址。</translation>
+    </message>
+    <message>
+        <source>The first unit must not be above the last.</source>
+        <translation>起始站号不能大于结束站号。</translation>
+    </message>
+    <message>
+        <source>Asking %1 unit(s); a unit that does not answer costs %2 ms.</source>
+        <translation>正在询问 %1 个站号；无应答的站号耗时 %2 毫秒。</translation>
+    </message>
+    <message>
+        <source>state not read</source>
+        <translation>状态未读取</translation>
+    </message>
+    <message>
+        <source>enabled, no alarm</source>
+        <translation>已使能，无报警</translation>
+    </message>
+    <message>
+        <source>disabled, no alarm</source>
+        <translation>未使能，无报警</translation>
+    </message>
+    <message>
+        <source>enabled, alarm: %1</source>
+        <translation>已使能，报警：%1</translation>
+    </message>
+    <message>
+        <source>disabled, alarm: %1</source>
+        <translation>未使能，报警：%1</translation>
+    </message>
+    <message>
+        <source>garbled reply: two drives may share unit id %1 on this line</source>
+        <translation>应答错乱：此线路上可能有两台驱动器共用站号 %1</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>已跳过：%1</translation>
+    </message>
+    <message>
+        <source>%1 elapsed</source>
+        <translation>已用 %1</translation>
+    </message>
+    <message>
+        <source>%1 elapsed, about %2 left</source>
+        <translation>已用 %1，约剩 %2</translation>
+    </message>
+    <message>
+        <source>Cancelled after %1 of %2 unit(s); %3 drive(s) found.</source>
+        <translation>已在 %2 个站号中的第 %1 个后取消；找到 %3 台驱动器。</translation>
+    </message>
+    <message>
+        <source>%1 drive(s) found among %2 unit(s) asked.</source>
+        <translation>在询问的 %2 个站号中找到 %1 台驱动器。</translation>
+    </message>
+    <message>
+        <source>The line could not be opened: %1</source>
+        <translation>无法打开线路：%1</translation>
     </message>
 </context>
 <context>

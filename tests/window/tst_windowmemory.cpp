@@ -5,6 +5,7 @@
 #include "axocontrolwindow.h"
 #include "panelfixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ private slots:
     void initTestCase();
     void sizeAndConnectionSurviveARestart();
     void unusableStoredValuesAreLeftOut();
+    void savedConnectionsSurviveARestart();
 
 private:
     void writeSettings(const QByteArray &text);
@@ -148,6 +150,72 @@ void TestWindowMemory::unusableStoredValuesAreLeftOut()
     QCOMPARE(port, fieldText(tcpFrame(&plain), "sBoxPort"));
     QCOMPARE(timeout, fieldText(tcpFrame(&plain), "sBoxTimeout"));
     QCOMPARE(fresh.size(), plain.size());
+}
+
+// A saved connection is chosen from its list after a restart and fills the
+// panel; deleting one leaves the others and every other key of the file.
+void TestWindowMemory::savedConnectionsSurviveARestart()
+{
+    writeSettings("[AppSettings]\nRuntimeMode=0\nBootMode=0\nLanguage=en_GB\n"
+                  "[Connection]\nBench=line 3\n"
+                  "[Workshop]\nNote=kept\n");
+    {
+        AXOControlWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QFrame *rtu = rtuFrame(&window);
+        typeInto(child<QComboBox>(rtu, "cBoxRtuName"), QStringLiteral("/dev/ttyPress4"));
+        pick(child<QComboBox>(rtu, "cBoxBaud"), QStringLiteral("19200"));
+        pick(child<QComboBox>(rtu, "cBoxParity"), QStringLiteral("Odd"));
+        typeInto(child<QSpinBox>(rtu, "sBoxDeviceID"), QStringLiteral("5"));
+        chooseMode(&window, RTU);
+
+        auto *profiles = child<QComboBox>(&window, "cBoxConnectProfile");
+        typeInto(profiles, QStringLiteral("Press 4"));
+        button(&window, "btnProfileSave")->click();
+
+        chooseMode(&window, TCP);
+        typeInto(child<QComboBox>(tcpFrame(&window), "cBoxServerIP"), QStringLiteral("10.1.2.3"));
+        typeInto(profiles, QStringLiteral("Spare"));
+        button(&window, "btnProfileSave")->click();
+        QCOMPARE(profiles->count(), 2);
+        typeInto(profiles, QStringLiteral("Spare"));
+        button(&window, "btnProfileDelete")->click();
+        QCOMPARE(profiles->count(), 1);
+        window.close();
+    }
+
+    AXOControlWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    // Closed on the TCP page with other RTU fields than the saved ones, as it was left.
+    QCOMPARE(child<QComboBox>(&again, "cBoxConnectMode")->currentData().toInt(), int(TCP));
+    typeInto(child<QSpinBox>(rtuFrame(&again), "sBoxDeviceID"), QStringLiteral("9"));
+
+    auto *profiles = child<QComboBox>(&again, "cBoxConnectProfile");
+    QCOMPARE(profiles->count(), 1);
+    profiles->showPopup();
+    QAbstractItemView *list = profiles->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex press = list->model()->index(profiles->findText(QStringLiteral("Press 4")), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(press).center());
+
+    QCOMPARE(child<QComboBox>(&again, "cBoxConnectMode")->currentData().toInt(), int(RTU));
+    QFrame *rtu = rtuFrame(&again);
+    QCOMPARE(fieldText(rtu, "cBoxRtuName"), QStringLiteral("/dev/ttyPress4"));
+    QCOMPARE(fieldText(rtu, "cBoxBaud"), QStringLiteral("19200"));
+    QCOMPARE(child<QComboBox>(rtu, "cBoxParity")->currentData().toString(), QStringLiteral("Odd"));
+    QCOMPARE(fieldText(rtu, "sBoxDeviceID"), QStringLiteral("5"));
+    again.close();
+
+    QSettings file(QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("ConnectionProfiles"));
+    QCOMPARE(file.childGroups(), QStringList { QStringLiteral("Press 4") });
+    file.endGroup();
+    QCOMPARE(file.value(QStringLiteral("ConnectionProfiles/Press 4/RtuBaud")).toString(),
+             QStringLiteral("19200"));
+    QCOMPARE(file.value(QStringLiteral("Connection/Bench")).toString(), QStringLiteral("line 3"));
+    QCOMPARE(file.value(QStringLiteral("Workshop/Note")).toString(), QStringLiteral("kept"));
 }
 
 QTEST_MAIN(TestWindowMemory)

@@ -5,6 +5,7 @@
 #include "registermap.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QVector>
 
 LineScanner::LineScanner(QList<LinkSettings> lines, QList<int> units, int probeTimeoutMs)
@@ -12,6 +13,28 @@ LineScanner::LineScanner(QList<LinkSettings> lines, QList<int> units, int probeT
     , m_units(std::move(units))
     , m_probeTimeoutMs(probeTimeoutMs)
 {
+}
+
+void LineScanner::addNote(const Note &note)
+{
+    m_notes.append(note);
+    if (noted)
+        noted(note);
+}
+
+void LineScanner::readState(DriveLink &link, int unit, Found &hit)
+{
+    QVector<quint16> enable;
+    if (!link.read(unit, RegisterMap::Enable, 1, enable))
+        return;
+    const UnitResult status = DriveOps::status(link, unit);
+    if (!status.ok())
+        return;
+    hit.stateRead = true;
+    hit.enabled = enable.value(0) != 0;
+    hit.alarmFlags = status.data.value(QStringLiteral("alarmFlags")).toInt();
+    for (const QJsonValue &name : status.data.value(QStringLiteral("alarms")).toArray())
+        hit.alarms << name.toString();
 }
 
 bool LineScanner::run()
@@ -26,6 +49,10 @@ bool LineScanner::run()
         probeSettings.timeoutMs = m_probeTimeoutMs;
         DriveLink link(probeSettings);
         for (int unit : m_units) {
+            if (cancelled && cancelled()) {
+                m_stopped = true;
+                break;
+            }
             QVector<quint16> words;
             const bool answered = link.read(unit, RegisterMap::ConfigSlaveId, 1, words);
             ++m_asked;
@@ -34,20 +61,31 @@ bool LineScanner::run()
             if (answered) {
                 link.setTimeoutMs(identityTimeoutMs);
                 const UnitResult identity = DriveOps::info(link, unit);
-                link.setTimeoutMs(m_probeTimeoutMs);
                 if (!identity.ok()) {
-                    m_notes.append({ unit, line.where(), identity.error });
+                    link.setTimeoutMs(m_probeTimeoutMs);
+                    addNote({ unit, line.where(), identity.error,
+                              link.failure() == DriveLink::Failure::Garbled });
                     continue;
                 }
-                m_found.append({ unit, line.where(), line.kind == LinkSettings::Serial ? line.baud : 0,
-                                 line.endpoint(), identity.data });
+                Found hit;
+                hit.unit = unit;
+                hit.where = line.where();
+                hit.baud = line.kind == LinkSettings::Serial ? line.baud : 0;
+                hit.endpoint = line.endpoint();
+                hit.identity = identity.data;
+                readState(link, unit, hit);
+                link.setTimeoutMs(m_probeTimeoutMs);
+                m_found.append(hit);
+                if (foundOne)
+                    foundOne(hit);
                 continue;
             }
             const bool gatewaySaysAbsent = link.failure() == DriveLink::Failure::Refused
                 && (link.exceptionCode() == 10 || link.exceptionCode() == 11);
             if (link.failure() == DriveLink::Failure::Garbled
                 || (link.failure() == DriveLink::Failure::Refused && !gatewaySaysAbsent)) {
-                m_notes.append({ unit, line.where(), link.errorText() });
+                addNote(
+                    { unit, line.where(), link.errorText(), link.failure() == DriveLink::Failure::Garbled });
                 continue;
             }
             if (link.failure() == DriveLink::Failure::LinkDown) {
@@ -58,6 +96,8 @@ bool LineScanner::run()
                 break;
             }
         }
+        if (m_stopped)
+            break;
     }
     m_elapsedMs = clock.elapsed();
     return allOpened;

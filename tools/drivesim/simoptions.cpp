@@ -168,6 +168,13 @@ bool parseOptions(const std::vector<std::string> &args, Options &o, std::string 
         } else if (a == "--line-baud") {
             if (!number(o.lineBaud, 300, 921600))
                 return false;
+        } else if (a == "--pty-baud") {
+            if (!number(o.ptyBaud, 1200, 921600))
+                return false;
+            if (baudConstant(o.ptyBaud) == B0) {
+                why = "unsupported baud rate";
+                return false;
+            }
         } else if (a == "--alarm-cycle") {
             if (!value(text))
                 return false;

@@ -27,6 +27,7 @@ struct Options
     int quietMs = 1000; // boot-loader silence that ends an image
     int baud = 115200;
     int lineBaud = 0; // emulate the byte times of a line this fast on the RTU side; 0: none
+    int ptyBaud = 0; // a pseudo-terminal answers only a client set to this baud rate; 0: any
     // --alarm-cycle BITS,ON_MS,OFF_MS: alarm bits raised and cleared on a schedule.
     int alarmCycleBits = 0;
     int alarmCycleOnMs = 0;

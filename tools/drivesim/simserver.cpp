@@ -443,6 +443,8 @@ void Server::onReadable(Conn *conn)
         handleTcpBytes(conn);
         break;
     case Rtu:
+        if (!clientAtDriveBaud(conn))
+            break;
         if (!conn->rbuf.empty() && now - conn->lastRx > RtuSilenceMs)
             conn->rbuf.clear();
         conn->lastRx = now;
@@ -462,6 +464,18 @@ void Server::onReadable(Conn *conn)
     default:
         break;
     }
+}
+
+// A drive at another baud rate than the master's sees noise and stays silent; a
+// pseudo-terminal carries bytes at any speed, so the client's setting is checked.
+bool Server::clientAtDriveBaud(const Conn *conn) const
+{
+    if (opts.ptyBaud == 0 || conn->keptSlave < 0)
+        return true;
+    termios tio {};
+    if (tcgetattr(conn->keptSlave, &tio) != 0)
+        return true;
+    return cfgetospeed(&tio) == baudConstant(opts.ptyBaud);
 }
 
 void Server::onWritable(Conn *conn)

@@ -75,6 +75,7 @@ private:
     void closeConn(Conn *conn);
     void onReadable(Conn *conn);
     void onWritable(Conn *conn);
+    bool clientAtDriveBaud(const Conn *conn) const;
     void acceptOn(Conn *listener);
     void handleTcpBytes(Conn *conn);
     void handleRtuBytes(Conn *conn);
