@@ -61,10 +61,12 @@ FirmwareImage FirmwareImage::load(const QString &path)
               .toLower();
     if (!QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(expected).hasMatch())
         image.problem = tr("The checksum file %1 holds no MD5 sum.").arg(sumName);
-    else if (expected != image.md5)
+    else if (expected != image.md5) {
+        image.shortProblem = tr("MD5 mismatch with %1").arg(sumName);
         image.problem = tr("MD5 mismatch: the file's sum is %1, %2 says %3. The file is damaged or not the "
                            "one the sum was made for.")
                             .arg(image.md5, sumName, expected);
+    }
     return image;
 }
 

@@ -20,6 +20,8 @@ public:
     // 32 lowercase hex digits of the bytes read; empty when the file could not be read whole.
     QString md5;
     QString problem; // why it cannot be sent, translated; empty when it can
+    // The same in a few words for a small window, where it differs.
+    QString shortProblem;
     // The checksum file found beside the image and compared with it; empty when there was none.
     QString md5File;
 

@@ -101,6 +101,7 @@ void Flashgate::initUI()
             [this](const QString &msg) { ui->statusbar->showMessage(msg, ErrorMessageMs); });
     connect(ui->widget, &MD5Widget::MD5TextChanged, this, &Flashgate::updateUpdateButton);
     connect(ui->widget, &MD5Widget::imageChanged, this, &Flashgate::updateUpdateButton);
+    connect(ui->widget, &MD5Widget::imageChanged, this, &Flashgate::tellChecksumRefusal);
     connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
     connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
     connect(senderThread, &FileSenderThread::transferFailed, this, &Flashgate::showTransferFailure);
@@ -257,11 +258,38 @@ void Flashgate::updateUpdateButton()
     const bool enabled = senderThread->isRunning() && image.canBeSent() && !ui->widget->md5Text().isEmpty();
     ui->btnUpdate->setEnabled(enabled);
     // Why it stays disabled, when the file is the reason; else what will be sent.
-    ui->labelUpdateHint->setText(image.problem.isEmpty() ? imageSummary(image) : image.problem);
+    // The file's own MD5 is in the line above; a short problem leaves the rest to the tooltip.
+    const QString problem = image.shortProblem.isEmpty() ? image.problem : image.shortProblem;
+    ui->labelUpdateHint->setText(image.problem.isEmpty() ? imageSummary(image) : problem);
+    ui->labelUpdateHint->setToolTip(image.problem);
     ui->btnUpdate->setToolTip(image.problem);
     // Nobody could stop a polling left running: the button that does is disabled.
     if (!enabled)
         checking.store(false);
+}
+
+// Both sums are too long for the hint line; the engineer must see them to tell
+// a damaged download from a checksum file of another version.
+void Flashgate::tellChecksumRefusal()
+{
+    const FirmwareImage &image = ui->widget->image();
+    const bool refused = !image.md5File.isEmpty() && !image.problem.isEmpty();
+    if (!refused) {
+        if (checksumBox)
+            checksumBox->close();
+        return;
+    }
+    if (!checksumBox) {
+        checksumBox = new FramelessMessageBox(this);
+        checksumBox->setObjectName(QStringLiteral("md5MismatchBox"));
+        checksumBox->setAttribute(Qt::WA_DeleteOnClose);
+        checksumBox->setWindowModality(Qt::NonModal);
+        checksumBox->setIcon(QMessageBox::Warning);
+        checksumBox->setWindowTitle(tr("Warning"));
+        checksumBox->setText(tr("This firmware is not sent"));
+    }
+    checksumBox->setInformativeText(image.problem);
+    checksumBox->show();
 }
 
 QString Flashgate::imageSummary(const FirmwareImage &image)

@@ -12,6 +12,7 @@
 
 class FileSenderThread;
 struct FirmwareImage;
+class FramelessMessageBox;
 class FramelessProgressDialog;
 class QCloseEvent;
 class QTimer;
@@ -66,6 +67,7 @@ private:
     void showSerialAccessAdvice();
     void showFinished();
     void probeBootLoader();
+    void tellChecksumRefusal();
     void offerRecovery();
     void sendRecoveryImage();
     void showTransferFailure(qint64 bytesSent, int why);
@@ -84,6 +86,7 @@ private:
     bool sending = false;
     // Between the one poll sent when the port opens and its answer, or the end of the wait for it.
     bool probing = false;
+    QPointer<FramelessMessageBox> checksumBox;
     qint64 sendingBytes = 0;
     QPointer<FramelessProgressDialog> progressDialog;
     // The last error the port reported, to name it when the transfer it ended is told.

@@ -60,6 +60,9 @@ void AXOControlWindow::on_btnFlashgateShow_clicked()
     // The updater tells no result of its own; the history notes when it was open.
     historyRecorder->updaterOpened();
     connect(updater, &QObject::destroyed, this, [this, backup] {
+        // Closed with the window itself: nothing is left to record or restore.
+        if (!historyRecorder)
+            return;
         historyRecorder->updaterClosed();
         if (!backup.isEmpty())
             QTimer::singleShot(0, this, [this, backup] { offerRestoreAfterUpdate(backup); });

@@ -310,10 +310,11 @@ void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled_data()
                               << "This is a folder, not a firmware file.";
     QTest::newRow("over 1 MiB") << false << QByteArray(int(FirmwareImage::MaxBytes + 1), 'b') << QByteArray()
                                 << "Too large: 1048577 bytes (a drive holds 1048576).";
+    // The window is small: the hint is short, the whole refusal is in the tooltip and a box.
     QTest::newRow("checksum file names another sum")
         << false << image << otherSum.toLatin1()
         << QStringLiteral("MD5 mismatch: the file's sum is %1, bad.md5 says %2. The file is damaged or not "
-                          "the one the sum was made for.")
+                          "the one the sum was made for.|MD5 mismatch with bad.md5")
                .arg(sum, otherSum);
     QTest::newRow("checksum file holds no sum")
         << false << image << QByteArray("not a sum") << "The checksum file bad.md5 holds no MD5 sum.";
@@ -356,9 +357,15 @@ void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled()
     }
     child<QTextEdit>("textEditFilePath")->setPlainText(path);
     QVERIFY(!update->isEnabled());
-    QCOMPARE(hint->text(), reason);
+    const QString shortReason = reason.section(QLatin1Char('|'), -1);
+    reason = reason.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(hint->text(), shortReason);
     QVERIFY(hint->isVisible());
+    QCOMPARE(hint->toolTip(), reason);
     QCOMPARE(update->toolTip(), reason);
+    auto *box = window->findChild<FramelessMessageBox *>(QStringLiteral("md5MismatchBox"));
+    QCOMPARE(box && box->isVisible() ? box->informativeText() : QString(),
+             md5File.isNull() ? QString() : reason);
     const int pollsBefore = polls(); // the one sent when the port opened
     QTest::mouseClick(update, Qt::LeftButton);
     QTest::qWait(300);
