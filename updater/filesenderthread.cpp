@@ -247,7 +247,10 @@ void FileSenderThread::readAnswers()
     if (bytes.isEmpty())
         return;
     qCDebug(lcUpdater).noquote() << "Received data:" << QString::fromLatin1(bytes.toHex().toUpper());
-    if (!isReadyAnswer(bytes)) {
+    const bool ready = isReadyAnswer(bytes);
+    if (ready)
+        emit bootLoaderAnswered();
+    if (!ready) {
         readyAnswers.store(0);
     } else if (++readyAnswers >= ReadyAnswersNeeded) {
         readyAnswers.store(0);

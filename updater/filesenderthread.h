@@ -94,6 +94,8 @@ signals:
     void finished();
     void progressValueChanged(int value, bool cancelled = false);
     void readyUpdate();
+    // Every ready answer, the tenth included: a boot loader is on the line.
+    void bootLoaderAnswered();
     // bytesSent: bytes of the image the line took, a block cut short included.
     void transferFailed(qint64 bytesSent, int why);
 

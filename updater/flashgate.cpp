@@ -17,8 +17,10 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,6 +31,8 @@ constexpr int ErrorMessageMs = 2000;
 constexpr int PollSpacingMs = 50;
 constexpr int ReadyToFirstBlockMs = 2000;
 constexpr int PulseMs = 1000;
+// A boot loader answers a poll within a few ms; an idle drive not at all.
+constexpr int ProbeMs = 500;
 // One poll may be on its way; more than this unanswered means nobody answers.
 constexpr int SilentPollsShown = 3;
 
@@ -97,6 +101,7 @@ void Flashgate::initUI()
             [this](const QString &msg) { ui->statusbar->showMessage(msg, ErrorMessageMs); });
     connect(ui->widget, &MD5Widget::MD5TextChanged, this, &Flashgate::updateUpdateButton);
     connect(ui->widget, &MD5Widget::imageChanged, this, &Flashgate::updateUpdateButton);
+    connect(ui->widget, &MD5Widget::imageChanged, this, &Flashgate::tellChecksumRefusal);
     connect(senderThread, &FileSenderThread::finished, this, &Flashgate::showFinished);
     connect(senderThread, &FileSenderThread::finished, this, [this] { pulseCheckLED(LEDOn); });
     connect(senderThread, &FileSenderThread::transferFailed, this, &Flashgate::showTransferFailure);
@@ -110,6 +115,12 @@ void Flashgate::initUI()
     connect(senderThread, &FileSenderThread::connected, this, &Flashgate::on_connect);
     connect(senderThread, &FileSenderThread::disconnected, this, &Flashgate::on_disconnect);
     connect(senderThread, &FileSenderThread::readyUpdate, this, &Flashgate::readyToUpdate);
+    connect(senderThread, &FileSenderThread::bootLoaderAnswered, this, [this] {
+        if (!probing)
+            return;
+        probing = false;
+        offerRecovery();
+    });
     connect(tickTimer, &QTimer::timeout, this, &Flashgate::onTick);
     tickTimer->start(tickInterval);
 }
@@ -179,6 +190,54 @@ void Flashgate::on_connect()
     ui->LEDConnect->setLEDStatusStyle(LEDOn);
     updateUpdateButton();
     ui->statusbar->showMessage(QStringLiteral("Serial port connected"), MessageMs);
+    probeBootLoader();
+}
+
+// A drive whose last update failed waits in its boot loader, and says so only when polled.
+void Flashgate::probeBootLoader()
+{
+    if (sending || checking.load())
+        return;
+    probing = true;
+    senderThread->enqueuePoll();
+    QTimer::singleShot(ProbeMs, this, [this] { probing = false; });
+}
+
+// Not modal: the engineer may first want to load the right file or look at the port.
+void Flashgate::offerRecovery()
+{
+    const bool haveImage = ui->widget->image().canBeSent();
+    auto *box = new FramelessMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setIcon(QMessageBox::Question);
+    box->setWindowTitle(tr("Boot mode"));
+    box->setText(tr("The drive is in boot mode"));
+    box->setInformativeText(tr("The boot loader on %1 answers: the drive waits for firmware, perhaps after "
+                               "an update that did not "
+                               "complete.")
+                                .arg(ui->cBoxDevicePort->currentText().trimmed())
+                            + QLatin1Char('\n')
+                            + (haveImage ? tr("Ok sends the loaded firmware now.")
+                                         : tr("Ok asks for the firmware file, then sends it.")));
+    connect(box, &QDialog::finished, this, [this](int result) {
+        if (result == QMessageBox::Yes)
+            sendRecoveryImage();
+    });
+    ui->statusbar->showMessage(QStringLiteral("Boot loader answers: the drive is in boot mode"),
+                               ErrorMessageMs);
+    box->show();
+}
+
+void Flashgate::sendRecoveryImage()
+{
+    if (!ui->widget->image().canBeSent()) {
+        if (auto *load = ui->widget->findChild<QPushButton *>(QStringLiteral("btnLoad")))
+            load->click();
+    }
+    // The file chosen may be refused: the hint tells why, and nothing is sent.
+    if (ui->btnUpdate->isEnabled() && !checking.load() && !sending)
+        on_btnUpdate_clicked();
 }
 
 void Flashgate::on_disconnect()
@@ -198,12 +257,48 @@ void Flashgate::updateUpdateButton()
     const FirmwareImage &image = ui->widget->image();
     const bool enabled = senderThread->isRunning() && image.canBeSent() && !ui->widget->md5Text().isEmpty();
     ui->btnUpdate->setEnabled(enabled);
-    // Why it stays disabled, when the file is the reason.
-    ui->labelUpdateHint->setText(image.problem);
+    // Why it stays disabled, when the file is the reason; else what will be sent.
+    // The file's own MD5 is in the line above; a short problem leaves the rest to the tooltip.
+    const QString problem = image.shortProblem.isEmpty() ? image.problem : image.shortProblem;
+    ui->labelUpdateHint->setText(image.problem.isEmpty() ? imageSummary(image) : problem);
+    ui->labelUpdateHint->setToolTip(image.problem);
     ui->btnUpdate->setToolTip(image.problem);
     // Nobody could stop a polling left running: the button that does is disabled.
     if (!enabled)
         checking.store(false);
+}
+
+// Both sums are too long for the hint line; the engineer must see them to tell
+// a damaged download from a checksum file of another version.
+void Flashgate::tellChecksumRefusal()
+{
+    const FirmwareImage &image = ui->widget->image();
+    const bool refused = !image.md5File.isEmpty() && !image.problem.isEmpty();
+    if (!refused) {
+        if (checksumBox)
+            checksumBox->close();
+        return;
+    }
+    if (!checksumBox) {
+        checksumBox = new FramelessMessageBox(this);
+        checksumBox->setObjectName(QStringLiteral("md5MismatchBox"));
+        checksumBox->setAttribute(Qt::WA_DeleteOnClose);
+        checksumBox->setWindowModality(Qt::NonModal);
+        checksumBox->setIcon(QMessageBox::Warning);
+        checksumBox->setWindowTitle(tr("Warning"));
+        checksumBox->setText(tr("This firmware is not sent"));
+    }
+    checksumBox->setInformativeText(image.problem);
+    checksumBox->show();
+}
+
+QString Flashgate::imageSummary(const FirmwareImage &image)
+{
+    if (!image.canBeSent())
+        return QString();
+    if (image.md5File.isEmpty())
+        return tr("%1 bytes").arg(image.bytes.size());
+    return tr("%1 bytes, MD5 matches %2").arg(image.bytes.size()).arg(QFileInfo(image.md5File).fileName());
 }
 
 void Flashgate::on_btnUpdate_clicked()

@@ -11,6 +11,8 @@
 #include <atomic>
 
 class FileSenderThread;
+struct FirmwareImage;
+class FramelessMessageBox;
 class FramelessProgressDialog;
 class QCloseEvent;
 class QTimer;
@@ -58,11 +60,16 @@ private:
 
     void onTick();
     void updateUpdateButton();
+    static QString imageSummary(const FirmwareImage &image);
     void pollBootLoader();
     void readyToUpdate();
     void cancelUpdate();
     void showSerialAccessAdvice();
     void showFinished();
+    void probeBootLoader();
+    void tellChecksumRefusal();
+    void offerRecovery();
+    void sendRecoveryImage();
     void showTransferFailure(qint64 bytesSent, int why);
     void pulseCheckLED(int style);
     void setCheckLED(int style);
@@ -77,6 +84,9 @@ private:
     std::atomic_bool checking { false };
     QFuture<void> pollTask;
     bool sending = false;
+    // Between the one poll sent when the port opens and its answer, or the end of the wait for it.
+    bool probing = false;
+    QPointer<FramelessMessageBox> checksumBox;
     qint64 sendingBytes = 0;
     QPointer<FramelessProgressDialog> progressDialog;
     // The last error the port reported, to name it when the transfer it ended is told.

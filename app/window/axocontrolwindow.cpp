@@ -57,6 +57,8 @@ AXOControlWindow::~AXOControlWindow()
     // The demo stops before the widgets it shows go.
     delete identityPanel;
     delete historyRecorder;
+    // An updater still open goes with the window's children, after this.
+    historyRecorder = nullptr;
     delete ui;
 }
 

@@ -161,6 +161,8 @@ private:
     // The alarm and event history (windowhistory.cpp)
     void wireHistory();
     int connectedUnit() const;
+    // After the updater closed: compare the drive with the backup taken before, and restore it.
+    void offerRestoreAfterUpdate(const QString &backup);
 
     // Value dialog (windowvaluedialog.cpp)
     void prepareValueDialog(AXOValueDialog &dialog, int address, const QString &current) const;

@@ -53,6 +53,15 @@ void ConfigImportPanel::importConfig(const QString &folder, int unit)
     const QString chosen = chooseFile(window, folder);
     if (chosen.isEmpty())
         return;
+    importFile(chosen, unit);
+}
+
+void ConfigImportPanel::importFile(const QString &chosen, int unit)
+{
+    if (isBusy()) {
+        statusBar->showMessage(tr("Import is still busy with the drive."));
+        return;
+    }
     ConfigFile::Contents contents = ConfigFile::readFile(chosen);
     if (!contents.ok()) {
         tell(tr("The file was not imported; nothing was written."), contents.why);

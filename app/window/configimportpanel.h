@@ -38,6 +38,8 @@ public:
     void setFileChooser(FileChooser chooser) { chooseFile = std::move(chooser); }
 
     void importConfig(const QString &folder, int unit);
+    // The same with the file already chosen: the backup taken before an update.
+    void importFile(const QString &chosen, int unit);
     bool isBusy() const { return phase != Phase::Idle; }
 
     void takeOwnWords(int address, const QVector<quint16> &words);

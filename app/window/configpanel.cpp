@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 
 ConfigPanel::ConfigPanel(QWidget *window, QStatusBar *statusBar)
@@ -41,6 +42,43 @@ void ConfigPanel::exportConfig(int unitId, const QString &programVersion)
 QString ConfigPanel::folder() const
 {
     return lastConfigDir.isEmpty() ? QDir::currentPath() : lastConfigDir;
+}
+
+QString ConfigPanel::writeBackup(int unitId, const QString &programVersion, const QString &folder,
+                                 QString &why) const
+{
+    // Only what the drive answered: a region never read would back up zeros.
+    QList<int> regions;
+    for (int region : exportableRegions()) {
+        if (regionWords.contains(region))
+            regions << region;
+    }
+    if (regions.isEmpty()) {
+        why = tr("No settings have been read from the drive yet.");
+        return QString();
+    }
+    ConfigExport result = ::buildConfigExport(regions, regionWords);
+    ConfigAbout about = identityAbout(regionWords.value(RegisterMap::Region::Identity));
+    about.unitId = unitId;
+    about.exported = QDateTime::currentDateTime();
+    about.programVersion = programVersion;
+    result.about = aboutMember(about, result);
+
+    QString model = about.model;
+    model.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    if (model.isEmpty() || model.startsWith(QLatin1Char('.')))
+        model.prepend(QStringLiteral("drive"));
+    const QString path
+        = QDir(folder).absoluteFilePath(QStringLiteral("%1-unit%2-%3.cfg")
+                                            .arg(model)
+                                            .arg(unitId)
+                                            .arg(about.exported.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QString error;
+    if (!::writeConfigFile(result, path, &error)) {
+        why = QStringLiteral("%1: %2").arg(path, error);
+        return QString();
+    }
+    return path;
 }
 
 void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion)

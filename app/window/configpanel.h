@@ -29,6 +29,9 @@ public:
     void exportConfig(int unitId, const QString &programVersion);
     // Where the last export went; Import starts there too.
     QString folder() const;
+    // The export of every region read from the drive, without asking, into
+    // folder as "<model>-unit<N>-<date>.cfg"; its path, or empty with why.
+    QString writeBackup(int unitId, const QString &programVersion, const QString &folder, QString &why) const;
 
 private:
     void buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion);

@@ -4,6 +4,52 @@
 <context>
     <name>AXOControlWindow</name>
     <message>
+        <source>No settings have been read from the drive yet.</source>
+        <translation>尚未从驱动器读取任何设置。</translation>
+    </message>
+    <message>
+        <source>Back up</source>
+        <translation>备份</translation>
+    </message>
+    <message>
+        <source>Back up the drive&apos;s configuration before the update?</source>
+        <translation>升级前备份驱动器配置吗？</translation>
+    </message>
+    <message>
+        <source>The same file as Export goes to %1. After the update it can be compared with the drive and restored.</source>
+        <translation>与“导出”相同的文件将保存到 %1。升级后可与驱动器比较并恢复。</translation>
+    </message>
+    <message>
+        <source>The backup was not written.</source>
+        <translation>备份未写入。</translation>
+    </message>
+    <message>
+        <source>Backup before the update: %1</source>
+        <translation>升级前的备份：%1</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Compare the drive with the backup taken before the update?</source>
+        <translation>将驱动器与升级前的备份进行比较吗？</translation>
+    </message>
+    <message>
+        <source>Backup: %1
+The differences are shown before anything is written; new firmware may add or drop parameters.</source>
+        <translation>备份：%1
+写入前会先显示差异；新固件可能增加或删除参数。</translation>
+    </message>
+    <message>
+        <source>The drive does not answer.</source>
+        <translation>驱动器无应答。</translation>
+    </message>
+    <message>
+        <source>Connect to it again, then Import the backup: %1</source>
+        <translation>请重新连接驱动器，然后导入备份：%1</translation>
+    </message>
+    <message>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
@@ -2477,6 +2523,38 @@
 <context>
     <name>FirmwareImage</name>
     <message>
+        <source>MD5 mismatch with %1</source>
+        <translation>MD5 与 %1 不一致</translation>
+    </message>
+    <message>
+        <source>This is %1 written by this program, not firmware.</source>
+        <translation>这是本程序写出的%1，不是固件。</translation>
+    </message>
+    <message>
+        <source>The checksum file %1 cannot be read: %2</source>
+        <translation>无法读取校验文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The checksum file %1 holds no MD5 sum.</source>
+        <translation>校验文件 %1 中没有 MD5 值。</translation>
+    </message>
+    <message>
+        <source>MD5 mismatch: the file&apos;s sum is %1, %2 says %3. The file is damaged or not the one the sum was made for.</source>
+        <translation>MD5 不一致：文件的校验值为 %1，%2 中为 %3。文件已损坏，或不是该校验值对应的文件。</translation>
+    </message>
+    <message>
+        <source>a recording</source>
+        <translation>记录文件</translation>
+    </message>
+    <message>
+        <source>a configuration file</source>
+        <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>a settings file</source>
+        <translation>设置文件</translation>
+    </message>
+    <message>
         <source>The file does not exist.</source>
         <translation>文件不存在。</translation>
     </message>
@@ -2499,6 +2577,38 @@
 </context>
 <context>
     <name>Flashgate</name>
+    <message>
+        <source>This firmware is not sent</source>
+        <translation>此固件不会被发送</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>%1 bytes, MD5 matches %2</source>
+        <translation>%1 字节，MD5 与 %2 一致</translation>
+    </message>
+    <message>
+        <source>Boot mode</source>
+        <translation>引导模式</translation>
+    </message>
+    <message>
+        <source>The drive is in boot mode</source>
+        <translation>驱动器处于引导模式</translation>
+    </message>
+    <message>
+        <source>The boot loader on %1 answers: the drive waits for firmware, perhaps after an update that did not complete.</source>
+        <translation>%1 上的引导程序有应答：驱动器正在等待固件，可能是上次升级未完成。</translation>
+    </message>
+    <message>
+        <source>Ok sends the loaded firmware now.</source>
+        <translation>点击“确定”立即发送已加载的固件。</translation>
+    </message>
+    <message>
+        <source>Ok asks for the firmware file, then sends it.</source>
+        <translation>点击“确定”选择固件文件后发送。</translation>
+    </message>
     <message>
         <location filename="../../updater/flashgate.ui" line="+80"/>
         <location filename="../../updater/flashgate.cpp" line="+186"/>

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -54,6 +55,8 @@ private slots:
     void flashFailures_data();
     void flashFailures();
     void flashToADeafBootLoaderFails();
+    void flashRackBacksUpAndRestoresEachUnit();
+    void flashRackKeepsTheBackupWhenTheUpdateFails();
     void helpPerCommand_data();
     void helpPerCommand();
     void traceHoldsEveryFrame();
@@ -823,9 +826,21 @@ void TestClampCtl::flashFailures_data()
                                     << "/dev/no-such-line: no such device";
     QTest::newRow("over tcp") << "" << QStringList { "--tcp", "127.0.0.1" } << 2
                               << "flash needs --rtu DEVICE";
-    QTest::newRow("empty image") << "" << QStringList { "--empty" } << 4 << "is empty; nothing to send";
+    QTest::newRow("empty image") << "" << QStringList { "--empty" } << 4
+                                 << "The file is empty: there is nothing to send.";
     QTest::newRow("image larger than a drive holds")
-        << "" << QStringList { "--oversized" } << 1 << "Too large: 1048577 bytes (a drive holds 1048576).";
+        << "" << QStringList { "--oversized" } << 4 << "Too large: 1048577 bytes (a drive holds 1048576).";
+    QTest::newRow("checksum file names another sum")
+        << "" << QStringList { "--bad-md5" } << 4
+        << "MD5 mismatch: the file's sum is {md5}, firmware.md5 says 0123456789abcdef0123456789abcdef.";
+    QTest::newRow("a configuration export")
+        << "" << QStringList { "--config" } << 4
+        << "This is a configuration file written by this program, not firmware.";
+    QTest::newRow("--units without --backup-restore")
+        << "" << QStringList { "--units", "1,2" } << 2 << "--units goes with --backup-restore";
+    QTest::newRow("--backup-restore without --boot")
+        << "" << QStringList { "--backup-restore", "--units", "1,2" } << 2
+        << "--backup-restore needs --boot DEVICE";
 }
 
 void TestClampCtl::flashFailures()
@@ -840,11 +855,25 @@ void TestClampCtl::flashFailures()
         QVERIFY(bootloader.ok(bootCommand));
     const bool empty = args.removeAll("--empty") > 0;
     const bool oversized = args.removeAll("--oversized") > 0;
+    const bool config = args.removeAll("--config") > 0;
     const QString path = dir.filePath(empty ? "empty.bin" : "firmware.bin");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(empty ? 0 : oversized ? 1024 * 1024 + 1 : 3000, 'x'));
+    const QByteArray contents = config ? QByteArray("{\"Region 2\": {\"Kp\": [1792, [10]]}}")
+                                       : QByteArray(empty           ? 0
+                                                        : oversized ? 1024 * 1024 + 1
+                                                                    : 3000,
+                                                    'x');
+    file.write(contents);
     file.close();
+    QFile sumFile(dir.filePath("firmware.md5"));
+    if (args.removeAll("--bad-md5") > 0) {
+        QVERIFY(sumFile.open(QIODevice::WriteOnly));
+        sumFile.write("0123456789abcdef0123456789abcdef");
+        sumFile.close();
+    }
+    const auto removeSum = qScopeGuard([&sumFile] { sumFile.remove(); });
+    message.replace("{md5}", QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex());
     if (!args.contains("--rtu") && !args.contains("--tcp"))
         args << "--rtu" << bootloader.bootloaderPath();
     const ClampCtlRun run = ClampCtlRun::start(QStringList { "flash", path } + args, 60000);
@@ -876,6 +905,89 @@ void TestClampCtl::flashToADeafBootLoaderFails()
     const int sent = told.captured(1).toInt();
     QVERIFY2(sent >= 4096 && sent < 300000, run.err.constData());
     QCOMPARE(bootloader.waitForLine("image").section(' ', 1, 1), QStringLiteral("4096"));
+}
+
+namespace {
+
+QString writeImage(const QString &path, int size)
+{
+    QByteArray image;
+    for (int i = 0; i < size; ++i)
+        image.append(char((i * 31) ^ (i >> 7)));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+void TestClampCtl::flashRackBacksUpAndRestoresEachUnit()
+{
+    // One block: the boot loader's quiet time ends the image before the
+    // next unit's polls, at least 200 ms later, could join it.
+    SimDrive rack({ "--tcp", "0", "--unit-ids", "1,2", "--bootloader", "pty", "--quiet", "100" });
+    QVERIFY(rack.start());
+    QVERIFY(rack.ok("boot factory-on-image 1 2"));
+    const int factoryP = rack.get(0x0200, 1, 1).first();
+    QVERIFY(rack.ok(QStringLiteral("put 0x0200 %1 unit=1").arg(factoryP + 5)));
+    QVERIFY(rack.ok(QStringLiteral("put 0x0200 %1 unit=2").arg(factoryP + 7)));
+    const QString path = dir.filePath("rack.bin");
+    const QString md5 = writeImage(path, 1000);
+    QFile sum(path + ".md5");
+    QVERIFY(sum.open(QIODevice::WriteOnly));
+    sum.write(md5.toLatin1() + "  rack.bin\n");
+    sum.close();
+    const QString backups = dir.filePath("rack-backups");
+    QVERIFY(QDir().mkpath(backups));
+
+    const ClampCtlRun run
+        = ClampCtlRun::start({ "flash", path, "--boot", rack.bootloaderPath(), "--tcp",
+                               QStringLiteral("127.0.0.1:%1").arg(rack.tcpPort()), "--units", "1,2",
+                               "--backup-restore", "--backup-dir", backups },
+                             120000);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.out.contains(QStringLiteral("MD5 %1, matches %2.md5").arg(md5, path).toUtf8()),
+             run.out.constData());
+    // Each image took its unit back to factory values; the restore put the setting back.
+    QCOMPARE(rack.waitForLine("factory"), QStringLiteral("factory 1"));
+    QCOMPARE(rack.waitForLine("factory"), QStringLiteral("factory 2"));
+    QCOMPARE(rack.get(0x0200, 1, 1).first(), factoryP + 5);
+    QCOMPARE(rack.get(0x0200, 1, 2).first(), factoryP + 7);
+    QVERIFY2(run.out.contains("result of unit 1: done"), run.out.constData());
+    QVERIFY2(run.out.contains("result of unit 2: done"), run.out.constData());
+    const QStringList files = QDir(backups).entryList({ "*.cfg" }, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QVERIFY2(QRegularExpression("^.+-unit1-\\d{8}-\\d{6}\\.cfg$").match(files.first()).hasMatch(),
+             qPrintable(files.join(' ')));
+}
+
+void TestClampCtl::flashRackKeepsTheBackupWhenTheUpdateFails()
+{
+    SimDrive rack({ "--tcp", "0", "--bootloader", "pty", "--quiet", "100" });
+    QVERIFY(rack.start());
+    QVERIFY(rack.ok("boot answers -*1000"));
+    const QString path = dir.filePath("silent.bin");
+    QVERIFY(!writeImage(path, 1500).isEmpty());
+    const QString backups = dir.filePath("silent-backups");
+    QVERIFY(QDir().mkpath(backups));
+
+    const ClampCtlRun run
+        = ClampCtlRun::start({ "flash", path, "--boot", rack.bootloaderPath(), "--tcp",
+                               QStringLiteral("127.0.0.1:%1").arg(rack.tcpPort()), "--units", "1",
+                               "--backup-restore", "--backup-dir", backups },
+                             120000);
+    QCOMPARE(run.exitCode, 1);
+    const QStringList files = QDir(backups).entryList({ "*.cfg" }, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(run.out.contains("result of unit 1: FAILED"), run.out.constData());
+    QVERIFY2(run.err.contains(QStringLiteral("firmware not sent: the boot loader on %1 did not answer ready")
+                                  .arg(rack.bootloaderPath())
+                                  .toUtf8()),
+             run.err.constData());
+    QVERIFY2(run.err.contains(
+                 QStringLiteral("the backup is %1").arg(QDir(backups).filePath(files.first())).toUtf8()),
+             run.err.constData());
 }
 
 void TestClampCtl::helpPerCommand_data()

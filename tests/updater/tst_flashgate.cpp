@@ -109,6 +109,10 @@ private slots:
     void closingStopsThreadAndClosesPort();
     void fileThatCannotBeSentLeavesUpdateDisabled_data();
     void fileThatCannotBeSentLeavesUpdateDisabled();
+    void matchingChecksumFileIsNamed_data();
+    void matchingChecksumFileIsNamed();
+    void bootModeAtOpeningOffersRecovery();
+    void silentLineOffersNoRecovery();
     void transferOutcomeIsTold_data();
     void transferOutcomeIsTold();
     // Last: the locked device takes this process's power to override file
@@ -293,46 +297,141 @@ void TestFlashgate::closingStopsThreadAndClosesPort()
 
 void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled_data()
 {
-    QTest::addColumn<qint64>("size"); // -1: a folder
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("md5File"); // beside it as bad.md5; none when null
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty file") << qint64(0) << "The file is empty: there is nothing to send.";
-    QTest::newRow("a folder") << qint64(-1) << "This is a folder, not a firmware file.";
-    QTest::newRow("over 1 MiB") << FirmwareImage::MaxBytes + 1
+    const QByteArray image = randomImage(3000);
+    const QString sum = FirmwareImage::md5Of(image);
+    const QString otherSum = FirmwareImage::md5Of("other");
+    QTest::newRow("empty file") << false << QByteArray("") << QByteArray()
+                                << "The file is empty: there is nothing to send.";
+    QTest::newRow("a folder") << true << QByteArray() << QByteArray()
+                              << "This is a folder, not a firmware file.";
+    QTest::newRow("over 1 MiB") << false << QByteArray(int(FirmwareImage::MaxBytes + 1), 'b') << QByteArray()
                                 << "Too large: 1048577 bytes (a drive holds 1048576).";
+    // The window is small: the hint is short, the whole refusal is in the tooltip and a box.
+    QTest::newRow("checksum file names another sum")
+        << false << image << otherSum.toLatin1()
+        << QStringLiteral("MD5 mismatch: the file's sum is %1, bad.md5 says %2. The file is damaged or not "
+                          "the one the sum was made for.|MD5 mismatch with bad.md5")
+               .arg(sum, otherSum);
+    QTest::newRow("checksum file holds no sum")
+        << false << image << QByteArray("not a sum") << "The checksum file bad.md5 holds no MD5 sum.";
+    QTest::newRow("configuration export")
+        << false << QByteArray("{\n    \"About\": {},\n    \"Region 1\": {\"P\": [1536, [1]]}\n}\n")
+        << QByteArray() << "This is a configuration file written by this program, not firmware.";
+    QTest::newRow("settings") << false << QByteArray("[General]\nlanguage=en\n") << QByteArray()
+                              << "This is a settings file written by this program, not firmware.";
+    QTest::newRow("recording") << false << QByteArray("# Clampdesk recording; model=AXO; unit=1\ntime,pos\n")
+                               << QByteArray()
+                               << "This is a recording written by this program, not firmware.";
 }
 
 void TestFlashgate::fileThatCannotBeSentLeavesUpdateDisabled()
 {
-    QFETCH(qint64, size);
+    QFETCH(bool, folder);
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, md5File);
     QFETCH(QString, reason);
     QPushButton *update = button("btnUpdate");
     auto *hint = child<QLabel>("labelUpdateHint");
     QVERIFY(openPort());
     loadFirmware("fw");
     QVERIFY(update->isEnabled());
-    QVERIFY(hint->text().isEmpty());
+    QCOMPARE(hint->text(), QStringLiteral("2 bytes"));
 
     QString path = dir->filePath(QStringLiteral("folder"));
-    if (size < 0) {
+    if (folder) {
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
     } else {
         path = dir->filePath(QStringLiteral("bad.bin"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(int(size), 'b'));
+        file.write(contents);
+    }
+    if (!md5File.isNull()) {
+        QFile sumFile(dir->filePath(QStringLiteral("bad.md5")));
+        QVERIFY(sumFile.open(QIODevice::WriteOnly));
+        sumFile.write(md5File);
     }
     child<QTextEdit>("textEditFilePath")->setPlainText(path);
     QVERIFY(!update->isEnabled());
-    QCOMPARE(hint->text(), reason);
+    const QString shortReason = reason.section(QLatin1Char('|'), -1);
+    reason = reason.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(hint->text(), shortReason);
     QVERIFY(hint->isVisible());
+    QCOMPARE(hint->toolTip(), reason);
     QCOMPARE(update->toolTip(), reason);
+    auto *box = window->findChild<FramelessMessageBox *>(QStringLiteral("md5MismatchBox"));
+    QCOMPARE(box && box->isVisible() ? box->informativeText() : QString(),
+             md5File.isNull() ? QString() : reason);
+    const int pollsBefore = polls(); // the one sent when the port opened
     QTest::mouseClick(update, Qt::LeftButton);
     QTest::qWait(300);
-    QCOMPARE(polls(), 0);
+    QCOMPARE(polls(), pollsBefore);
 
     loadFirmware("fw");
     QVERIFY(update->isEnabled());
-    QVERIFY(hint->text().isEmpty());
+    QCOMPARE(hint->text(), QStringLiteral("2 bytes"));
+}
+
+void TestFlashgate::matchingChecksumFileIsNamed_data()
+{
+    QTest::addColumn<QString>("md5Name");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("the MD5 tool's bare sum, fw.md5") << "fw.md5"
+                                                     << "%1";
+    QTest::newRow("md5sum's line, fw.bin.md5") << "fw.bin.md5"
+                                               << "%1  fw.bin\n";
+}
+
+void TestFlashgate::matchingChecksumFileIsNamed()
+{
+    QFETCH(QString, md5Name);
+    QFETCH(QString, format);
+    const QByteArray image = randomImage(2500);
+    QFile sumFile(dir->filePath(md5Name));
+    QVERIFY(sumFile.open(QIODevice::WriteOnly));
+    sumFile.write(format.arg(FirmwareImage::md5Of(image).toUpper()).toLatin1());
+    sumFile.close();
+    QVERIFY(openPort());
+    loadFirmware(image);
+    QVERIFY(button("btnUpdate")->isEnabled());
+    QCOMPARE(child<QLabel>("labelUpdateHint")->text(), QStringLiteral("2500 bytes, MD5 matches ") + md5Name);
+}
+
+void TestFlashgate::bootModeAtOpeningOffersRecovery()
+{
+    const QByteArray image = randomImage(1500);
+    loadFirmware(image);
+    QVERIFY(openPort());
+    FramelessMessageBox *box = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (box = window->findChild<FramelessMessageBox *>()) && box->isVisible(); }));
+    QCOMPARE(box->text(), QStringLiteral("The drive is in boot mode"));
+    QCOMPARE(
+        box->informativeText(),
+        QStringLiteral("The boot loader on %1 answers: the drive waits for firmware, perhaps after an update "
+                       "that did not complete.\nOk sends the loaded firmware now.")
+            .arg(sim->bootloaderPath()));
+    QCOMPARE(status(), QStringLiteral("Boot loader answers: the drive is in boot mode"));
+
+    DialogWatch watch;
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("btnYes")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.boxes, QStringList { "Tip|Finished|Remote update succeeded!" }, 15000);
+    QCOMPARE(sim->waitForLine(QStringLiteral("image")),
+             QStringLiteral("image 1500 ") + FirmwareImage::md5Of(image));
+}
+
+void TestFlashgate::silentLineOffersNoRecovery()
+{
+    QVERIFY(bootCommand(QStringLiteral("answers -")) == QLatin1String("ok"));
+    loadFirmware("fw");
+    QVERIFY(openPort());
+    QTRY_COMPARE(polls(), 1);
+    QTest::qWait(700); // past the wait for the answer
+    QVERIFY(!window->findChild<FramelessMessageBox *>());
 }
 
 void TestFlashgate::transferOutcomeIsTold_data()

@@ -60,6 +60,12 @@ bool shoot(const QString &folder, const QString &language, const QString &firmwa
     if (!QTest::qWaitFor([connected] { return connected->isLighted(); }, 3000))
         return false;
     QTest::qWait(300);
+    // The boot loader answered the poll sent at opening: the recovery offer.
+    if (auto *offer = updater->findChild<FramelessMessageBox *>()) {
+        save(offer, folder, language + QStringLiteral("_updater_recovery_offer"));
+        offer->reject();
+        QTest::qWait(100);
+    }
     save(updater, folder, language + QStringLiteral("_updater_open"));
 
     // The progress dialog and the finish box run their own event loops deep
@@ -108,6 +114,28 @@ bool shoot(const QString &folder, const QString &language, const QString &firmwa
     path->setPlainText(big);
     QTest::qWait(100);
     save(updater, folder, language + QStringLiteral("_updater_too_large"));
+    const QString summed = QDir::current().filePath(QStringLiteral("gripper_fw_v3.bin"));
+    QFile summedFile(summed);
+    if (summedFile.open(QIODevice::WriteOnly))
+        summedFile.write(QByteArray(4000, '\x33'));
+    summedFile.close();
+    QFile sumFile(QDir::current().filePath(QStringLiteral("gripper_fw_v3.md5")));
+    if (sumFile.open(QIODevice::WriteOnly))
+        sumFile.write("00112233445566778899aabbccddeeff");
+    sumFile.close();
+    path->setPlainText(summed);
+    QTest::qWait(100);
+    save(updater, folder, language + QStringLiteral("_updater_md5_mismatch"));
+    if (auto *refusal = updater->findChild<QWidget *>(QStringLiteral("md5MismatchBox")))
+        save(refusal, folder, language + QStringLiteral("_updater_md5_mismatch_box"));
+    const QString settings = QDir::current().filePath(QStringLiteral("Settings.ini"));
+    QFile settingsFile(settings);
+    if (settingsFile.open(QIODevice::WriteOnly))
+        settingsFile.write("[General]\nlanguage=0\n");
+    settingsFile.close();
+    path->setPlainText(settings);
+    QTest::qWait(100);
+    save(updater, folder, language + QStringLiteral("_updater_own_file"));
 
     // A boot loader that stops taking the image after 4 KiB.
     const QString large = QDir::current().filePath(QStringLiteral("gripper_fw_300k.bin"));

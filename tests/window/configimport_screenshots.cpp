@@ -139,8 +139,38 @@ int main(int argc, char *argv[])
         dialog->grab().save(failed);
     });
     drive.ok(QStringLiteral("fault none"));
-    std::printf("%s\n%s\n%s\n%s\n", qPrintable(differences), qPrintable(written), qPrintable(warning),
-                qPrintable(failed));
+
+    // The updater opened while connected: the backup offer, and after it
+    // closes the restore offer and the compare dialog fed with the backup.
+    const QString backupOffer = folder.filePath(QStringLiteral("update_backup_offer_%1.png").arg(locale));
+    const QString restoreOffer = folder.filePath(QStringLiteral("update_restore_offer_%1.png").arg(locale));
+    const QString restoreCompare
+        = folder.filePath(QStringLiteral("update_restore_compare_%1.png").arg(locale));
+    answerDialogsDuring({ [&](QWidget *box) {
+                            box->grab().save(backupOffer);
+                            button(box, "btnYes")->click();
+                        } },
+                        [&] { button(&window, "btnFlashgateShow")->click(); });
+    drive.ok(QStringLiteral("put 0x0200 100 10 1"));
+    bool compared = false;
+    answerDialogsDuring({ [&](QWidget *box) {
+                             box->grab().save(restoreOffer);
+                             button(box, "btnYes")->click();
+                         },
+                          [&](QWidget *dialog) {
+                              QTest::qWait(200);
+                              dialog->grab().save(restoreCompare);
+                              compared = true;
+                              button(dialog, "btnCompareClose")->click();
+                          } },
+                        [&] {
+                            if (auto *updater = window.findChild<QWidget *>(QStringLiteral("Flashgate")))
+                                updater->close();
+                            waitFor([&] { return compared; }, 10000);
+                        });
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\n", qPrintable(differences), qPrintable(written),
+                qPrintable(warning), qPrintable(failed), qPrintable(backupOffer), qPrintable(restoreOffer),
+                qPrintable(restoreCompare));
     window.close();
     return 0;
 }

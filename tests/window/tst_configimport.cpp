@@ -6,6 +6,7 @@
 #include "communicationthread.h"
 #include "configcomparedialog.h"
 #include "connectedwindow.h"
+#include "flashgate.h"
 #include "framelessmessagebox.h"
 #include "panelfixture.h"
 #include "parametertable.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -181,6 +183,7 @@ private slots:
     void refusedFileIsNamed_data();
     void refusedFileIsNamed();
     void unreadableDriveShowsNoDialog();
+    void backupBeforeUpdateIsRestoredAfter();
     void failureMidWriteLeavesAccurateRows_data();
     void failureMidWriteLeavesAccurateRows();
 
@@ -593,6 +596,56 @@ void TestConfigImport::failureMidWriteLeavesAccurateRows()
         QVERIFY(fixture.connect());
         QVERIFY(fixture.waitForConnectReads());
     }
+}
+
+void TestConfigImport::backupBeforeUpdateIsRestoredAfter()
+{
+    QVERIFY(fixture.enterFolder());
+    // The window's words of the PID block are the drive's: the backup holds P 120.
+    QVERIFY(readRegion(CommunicationThread::getCommunicationThreadHandler(), 0x0200, 16));
+    QString offered;
+    const int answered
+        = answerDialogsDuring({ [&](QWidget *box) {
+                                  offered = qobject_cast<FramelessMessageBox *>(box)->text();
+                                  button(box, "btnYes")->click();
+                              } },
+                              [this] { button(fixture.window(), "btnFlashgateShow")->click(); });
+    QCOMPARE(answered, 1);
+    QCOMPARE(offered, QStringLiteral("Back up the drive's configuration before the update?"));
+    const QStringList backups = QDir(fixture.folderPath()).entryList({ "*-unit1-*.cfg" }, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = fixture.filePath(backups.first());
+    QVERIFY(fixture.window()->statusBar()->currentMessage().endsWith(backup));
+
+    // The new firmware came up with other values.
+    QVERIFY(fixture.drive().ok(QStringLiteral("put 0x0200 300")));
+    auto *updater = fixture.window()->findChild<Flashgate *>();
+    QVERIFY(updater);
+    QString restoreDetail;
+    bool compared = false;
+    answerDialogsDuring({ [&](QWidget *box) {
+                             restoreDetail = qobject_cast<FramelessMessageBox *>(box)->informativeText();
+                             button(box, "btnYes")->click();
+                         },
+                          [&](QWidget *dialog) {
+                              auto *compare = qobject_cast<ConfigCompareDialog *>(dialog);
+                              QVERIFY(compare);
+                              compared = true;
+                              QCOMPARE(visibleKeys(compare), QStringList({ "P" }));
+                              QCOMPARE(cell(compare, "P", Column::OtherColumn), QStringLiteral("300"));
+                              QCOMPARE(cell(compare, "P", Column::FileColumn), QStringLiteral("120"));
+                              QVERIFY(writeAndWait(compare));
+                              QTest::mouseClick(child<QPushButton>(compare, "btnCompareClose"),
+                                                Qt::LeftButton);
+                          } },
+                        [&] {
+                            updater->close();
+                            waitFor([&] { return compared; }, 20000);
+                        });
+    QVERIFY(restoreDetail.startsWith(QStringLiteral("Backup: ") + backup));
+    QVERIFY(compared);
+    QCOMPARE(fixture.drive().get(0x0200).first(), 120);
+    QVERIFY(QFile::remove(backup));
 }
 
 QTEST_MAIN(TestConfigImport)

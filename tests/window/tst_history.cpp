@@ -153,7 +153,9 @@ void TestHistory::operatorEventsGetTheirKinds()
     QVERIFY(fixture.drive().ok(QStringLiteral("fault none")));
     QCOMPARE(rows(EventHistory::connected), 3);
 
-    button("btnFlashgateShow")->click();
+    // While connected the updater first offers a backup: declined here.
+    PanelFixture::SeenBox offer;
+    PanelFixture::dismissBoxesDuring(&offer, [this] { button("btnFlashgateShow")->click(); });
     Flashgate *updater = nullptr;
     QVERIFY(
         PanelFixture::waitFor([&] { return (updater = fixture.window()->findChild<Flashgate *>()); }, 2000));

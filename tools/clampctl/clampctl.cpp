@@ -10,6 +10,8 @@
 #include "exitcodes.h"
 #include "filesenderthread.h"
 #include "firmwareflash.h"
+#include "firmwareimage.h"
+#include "flashrack.h"
 #include "interrupt.h"
 #include "linescanner.h"
 #include "parametercheck.h"
@@ -18,6 +20,7 @@
 #include "registermap.h"
 #include "traffictrace.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -216,9 +219,22 @@ const QList<ClampCtl::Command> &ClampCtl::commands()
                          "The boot loader does not confirm what it received: compare the MD5 with\n"
                          "the one the firmware came with. --timeout is how long the boot loader may\n"
                          "take to answer ready (10000 ms).\n\n"
+                         "Nothing is sent when the image is empty, larger than a drive holds, a file\n"
+                         "this program wrote (a configuration, settings or recording), or when a\n"
+                         "checksum file beside it (FIRMWARE.md5, or the name without its extension\n"
+                         "and .md5) names another MD5.\n\n"
+                         "With --backup-restore the drives are reached by --tcp, --rtu-tcp or --rtu\n"
+                         "and the boot loader by --boot DEVICE; for each unit of --units in turn:\n"
+                         "its configuration is backed up into --backup-dir (MODEL-unitN-DATE.cfg),\n"
+                         "the image is sent once the boot loader answers (bring that drive into boot\n"
+                         "mode), clampctl waits up to --wait ms for the drive to answer again, then\n"
+                         "restores the backup (compare, write what differs, read back). One result\n"
+                         "line per unit; a failed unit names its backup, and the exit status is not 0.\n\n"
                          "Examples:\n"
                          "  clampctl flash gripper-v1.0.6.bin --rtu /dev/ttyUSB0\n"
-                         "  clampctl flash gripper-v1.0.6.bin --rtu /dev/ttyUSB0 --json\n"),
+                         "  clampctl flash gripper-v1.0.6.bin --rtu /dev/ttyUSB0 --json\n"
+                         "  clampctl flash gripper-v1.0.6.bin --backup-restore --boot /dev/ttyUSB1 \\\n"
+                         "      --rtu /dev/ttyUSB0 --units 1-4 --backup-dir ~/line3\n"),
           1, 1 },
     };
     return list;
@@ -299,6 +315,19 @@ void ClampCtl::addOptions(const QString &command)
                              QStringLiteral("Also the model, hardware version, unit id and baud rate.") });
         m_parser.addOption(
             { QStringLiteral("force"), QStringLiteral("Restore a file made for another model.") });
+    }
+    if (command == QLatin1String("flash")) {
+        m_parser.addOption({ QStringLiteral("backup-restore"),
+                             QStringLiteral("Per unit: back up, flash through --boot, wait, restore.") });
+        m_parser.addOption({ QStringLiteral("boot"), QStringLiteral("The boot loader's serial DEVICE."),
+                             QStringLiteral("device") });
+        m_parser.addOption({ QStringLiteral("backup-dir"),
+                             QStringLiteral("Where the backups go (the current folder)."),
+                             QStringLiteral("dir") });
+        m_parser.addOption(
+            { QStringLiteral("wait"),
+              QStringLiteral("How long a drive may take to answer after its update (30000 ms)."),
+              QStringLiteral("ms") });
     }
     if (command == QLatin1String("write"))
         m_parser.addOption({ QStringLiteral("raw"), QStringLiteral("Skip the parameter table's checks.") });
@@ -902,26 +931,62 @@ int ClampCtl::runRecord()
 
 int ClampCtl::runFlash()
 {
-    if (m_link.kind != LinkSettings::Serial)
+    const bool rack = m_parser.isSet(QStringLiteral("backup-restore"));
+    if (rack && !m_parser.isSet(QStringLiteral("boot")))
+        return usage(QStringLiteral("--backup-restore needs --boot DEVICE, the boot loader's serial line"));
+    if (!rack && m_parser.isSet(QStringLiteral("boot")))
+        return usage(QStringLiteral(
+            "--boot goes with --backup-restore; without it --rtu names the boot loader's line"));
+    if (!rack && m_link.kind != LinkSettings::Serial)
         return usage(QStringLiteral("flash needs --rtu DEVICE: the boot loader listens on a serial line"));
-    if (m_unitList)
-        return usage(QStringLiteral("flash talks to the boot loader of one line; it takes no --units"));
-    const QString path = m_args.first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_console->err(QStringLiteral("clampctl: %1: %2").arg(path, file.errorString()));
-        return ExitCode::FileError;
+    if (!rack && m_unitList)
+        return usage(
+            QStringLiteral("flash talks to the boot loader of one line; --units goes with --backup-restore"));
+    const QString bootDevice = rack ? m_parser.value(QStringLiteral("boot")) : m_link.device;
+    if (rack && m_link.kind == LinkSettings::Serial && m_link.device == bootDevice)
+        return usage(QStringLiteral("--boot and --rtu name the same line; the boot loader needs its own"));
+    int answerTimeoutMs = 30000;
+    if (m_parser.isSet(QStringLiteral("wait"))) {
+        long long value = 0;
+        if (!rack || !CliArgs::parseNumber(m_parser.value(QStringLiteral("wait")), value) || value < 1
+            || value > 3600000)
+            return usage(QStringLiteral("--wait takes ms from 1 to 3600000, with --backup-restore"));
+        answerTimeoutMs = int(value);
     }
-    const QByteArray image = file.readAll();
-    if (image.isEmpty()) {
-        m_console->err(QStringLiteral("clampctl: %1 is empty; nothing to send").arg(path));
-        return ExitCode::FileError;
-    }
-    const QString md5 = FirmwareFlash::md5Of(image);
-    if (!m_json)
-        m_console->out(QStringLiteral("firmware %1: %2 bytes, MD5 %3").arg(path).arg(image.size()).arg(md5));
 
-    FirmwareFlash flash(m_link.device, image);
+    const QString path = m_args.first();
+    const FirmwareImage loaded = FirmwareImage::load(path);
+    if (!loaded.canBeSent()) {
+        m_console->err(QStringLiteral("clampctl: %1: %2").arg(path, loaded.problem));
+        return ExitCode::FileError;
+    }
+    const QByteArray &image = loaded.bytes;
+    const QString &md5 = loaded.md5;
+    if (!m_json)
+        m_console->out(
+            QStringLiteral("firmware %1: %2 bytes, MD5 %3").arg(path).arg(image.size()).arg(md5)
+            + (loaded.md5File.isEmpty() ? QString() : QStringLiteral(", matches %1").arg(loaded.md5File)));
+    if (rack) {
+        FlashRack::Plan plan;
+        plan.bootDevice = bootDevice;
+        plan.image = image;
+        plan.backupDir = m_parser.isSet(QStringLiteral("backup-dir"))
+            ? m_parser.value(QStringLiteral("backup-dir"))
+            : QDir::currentPath();
+        plan.answerTimeoutMs = answerTimeoutMs;
+        plan.stage = [this](const QString &text) {
+            if (!m_json) {
+                m_console->endProgress();
+                m_console->out(text);
+            }
+        };
+        plan.progress = [this](int percent) {
+            m_console->progress(QStringLiteral("sending"), percent, 100);
+        };
+        return forEachUnit([plan](DriveLink &link, int unit) { return FlashRack::run(link, unit, plan); });
+    }
+
+    FirmwareFlash flash(bootDevice, image);
     if (m_link.timeoutMs > 0)
         flash.readyTimeoutMs = m_link.timeoutMs;
     flash.stage = [this](const QString &text) {

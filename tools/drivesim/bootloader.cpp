@@ -34,6 +34,13 @@ void Server::handleBootloaderBytes(Conn *conn)
                          answers.size());
         return;
     }
+    if (!conn->inImage && !factoryOnImage.empty()) {
+        const int id = factoryOnImage.front();
+        factoryOnImage.pop_front();
+        if (DriveModel *model = unit(id))
+            model->restoreFactory();
+        output("factory " + std::to_string(id));
+    }
     conn->inImage = true;
     conn->image += data;
     if (deafAfter >= 0 && conn->image.size() >= static_cast<std::size_t>(deafAfter)) {
@@ -105,6 +112,17 @@ std::string Server::bootCommand(const std::vector<std::string> &words)
         deafAfter = bytes;
         return "ok";
     }
+    if (words.size() >= 3 && words[1] == "factory-on-image") {
+        std::deque<int> ids;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            long id = 0;
+            if (!parseNumber(words[i], id) || !unit(static_cast<int>(id)))
+                return "error no unit " + words[i];
+            ids.push_back(static_cast<int>(id));
+        }
+        factoryOnImage = std::move(ids);
+        return "ok";
+    }
     if (words.size() == 2 && words[1] == "vanish") {
         for (auto &conn : conns) {
             if (conn->kind == Bootloader && !conn->dead)
@@ -113,8 +131,7 @@ std::string Server::bootCommand(const std::vector<std::string> &words)
         return "ok";
     }
     return "error boot polls | boot answers TOKEN... | boot deaf-after BYTES | boot vanish-after BYTES | "
-           "boot "
-           "vanish";
+           "boot vanish | boot factory-on-image ID...";
 }
 
 void Server::finishImage(Conn *conn)

@@ -122,6 +122,8 @@ private:
     long bootPolls = 0;
     long deafAfter = -1;
     long vanishAfter = -1;
+    // boot factory-on-image: the unit each coming image resets to factory values, in turn.
+    std::deque<int> factoryOnImage;
 };
 
 } // namespace DriveSim
