@@ -25,13 +25,17 @@ void refreshPortBox(QComboBox *box, const QMap<QString, QString> &ports)
         if (!changed)
             return;
     }
-    const QString typed
-        = box->isEditable() && box->findText(box->currentText()) < 0 ? box->currentText() : QString();
+    // The port in the box stays, whether typed, chosen from the list, or
+    // filled in for a drive found on a line the list does not show (a pty).
+    const QString current = box->currentText();
     box->clear();
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
         box->addItem(it.key(), it.value());
-    if (!typed.isEmpty())
-        box->setEditText(typed);
+    const int index = box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else if (box->isEditable() && !current.isEmpty())
+        box->setEditText(current);
 }
 
 } // namespace Platform

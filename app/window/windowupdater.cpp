@@ -71,7 +71,8 @@ void AXOControlWindow::on_btnFlashgateShow_clicked()
 
 void AXOControlWindow::offerRestoreAfterUpdate(const QString &backup)
 {
-    if (!askQuestion(this, tr("Restore"), tr("Compare the drive with the backup taken before the update?"),
+    if (!askQuestion(this, tr("Restore", "the configuration backed up before an update"),
+                     tr("Compare the drive with the backup taken before the update?"),
                      tr("Backup: %1\nThe differences are shown before anything is written; new firmware may "
                         "add or drop parameters.")
                          .arg(backup)))

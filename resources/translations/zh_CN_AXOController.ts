@@ -29,6 +29,7 @@
     </message>
     <message>
         <source>Restore</source>
+        <comment>the configuration backed up before an update</comment>
         <translation>恢复</translation>
     </message>
     <message>
