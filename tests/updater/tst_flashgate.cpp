@@ -415,7 +415,8 @@ void TestFlashgate::bootModeAtOpeningOffersRecovery()
         QStringLiteral("The boot loader on %1 answers: the drive waits for firmware, perhaps after an update "
                        "that did not complete.\nOk sends the loaded firmware now.")
             .arg(sim->bootloaderPath()));
-    QCOMPARE(status(), QStringLiteral("Boot loader answers: the drive is in boot mode"));
+    // The status line is set on its own event, which may come after the box shows.
+    QTRY_COMPARE(status(), QStringLiteral("Boot loader answers: the drive is in boot mode"));
 
     DialogWatch watch;
     QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("btnYes")), Qt::LeftButton);
