@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -405,6 +406,8 @@ void TestFlashgate::bootModeAtOpeningOffersRecovery()
 {
     const QByteArray image = randomImage(1500);
     loadFirmware(image);
+    // The status line lasts two seconds; a slow run may look after it is gone.
+    QSignalSpy messages(window->statusBar(), &QStatusBar::messageChanged);
     QVERIFY(openPort());
     FramelessMessageBox *box = nullptr;
     QVERIFY(QTest::qWaitFor(
@@ -415,8 +418,9 @@ void TestFlashgate::bootModeAtOpeningOffersRecovery()
         QStringLiteral("The boot loader on %1 answers: the drive waits for firmware, perhaps after an update "
                        "that did not complete.\nOk sends the loaded firmware now.")
             .arg(sim->bootloaderPath()));
-    // The status line is set on its own event, which may come after the box shows.
-    QTRY_COMPARE(status(), QStringLiteral("Boot loader answers: the drive is in boot mode"));
+    QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const QList<QVariant> &args) {
+        return args.at(0).toString() == QLatin1String("Boot loader answers: the drive is in boot mode");
+    }));
 
     DialogWatch watch;
     QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("btnYes")), Qt::LeftButton);
