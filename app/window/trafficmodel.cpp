@@ -224,8 +224,8 @@ bool TrafficModel::isError(const TrafficFrame &frame)
         || (frame.function >= 0 && (frame.function & 0x80));
 }
 
-// The names of the Modbus specification, as Wireshark shows them: engineers
-// look them up there, so they stay in English in every language.
+// The standard Modbus function and exception names, as Wireshark shows them:
+// engineers look them up by these, so they stay in English in every language.
 QString TrafficModel::functionName(int function)
 {
     switch (function & 0x7f) {

@@ -20,7 +20,7 @@ namespace {
 
 const Address StatusStart = addressOf(Region::Status, 0);
 
-// The CRC as the Modbus serial line specification gives it, written again
+// The Modbus RTU CRC-16 (polynomial 0xA001, start 0xFFFF), computed again
 // here so the frames below do not take the library's word for it.
 QByteArray withCrc(QByteArray frame)
 {
