@@ -335,7 +335,9 @@ void Flashgate::pollBootLoader()
 
 void Flashgate::readyToUpdate()
 {
-    if (sending)
+    // The ready count is kept for the whole process, and the look at the boot
+    // loader on every opening adds to it: only an update asked for may send.
+    if (sending || !checking.load())
         return;
     checking.store(false);
     qCDebug(lcUpdater) << "readyUpdate";

@@ -1,4 +1,5 @@
 #include "customled.h"
+#include "filesenderthread.h"
 #include "firmwareimage.h"
 #include "flashgate.h"
 #include "framelessmessagebox.h"
@@ -114,6 +115,7 @@ private slots:
     void matchingChecksumFileIsNamed();
     void bootModeAtOpeningOffersRecovery();
     void silentLineOffersNoRecovery();
+    void openingsAloneNeverSend();
     void transferOutcomeIsTold_data();
     void transferOutcomeIsTold();
     // Last: the locked device takes this process's power to override file
@@ -437,6 +439,36 @@ void TestFlashgate::silentLineOffersNoRecovery()
     QTRY_COMPARE(polls(), 1);
     QTest::qWait(700); // past the wait for the answer
     QVERIFY(!window->findChild<FramelessMessageBox *>());
+}
+
+// Every opening asks the boot loader once, and the ready answers add up over
+// the process: enough openings must still not start an update nobody asked for.
+void TestFlashgate::openingsAloneNeverSend()
+{
+    loadFirmware(randomImage(1500));
+    // An update that does start is recorded and cancelled, so the test fails rather than hangs.
+    bool updateStarted = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<FramelessProgressDialog *>(modal)) {
+            updateStarted = true;
+            dialog->cancel();
+        } else if (auto *box = qobject_cast<FramelessMessageBox *>(modal)) {
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watch.start(20);
+    for (int opening = 1; opening <= FileSenderThread::ReadyAnswersNeeded; ++opening) {
+        QVERIFY(openPort());
+        QTRY_COMPARE(polls(), opening);
+        QTest::mouseClick(button("btnOpen"), Qt::LeftButton);
+        QTRY_COMPARE(button("btnOpen")->text(), QStringLiteral("Open"));
+    }
+    QVERIFY(openPort());
+    QTest::qWait(2500); // past the pause before the first block
+    QVERIFY(!updateStarted);
+    QCOMPARE(sim->waitForLine(QStringLiteral("image"), 1000), QString());
 }
 
 void TestFlashgate::transferOutcomeIsTold_data()
