@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstdint>
@@ -231,6 +232,18 @@ bool writeConfigFile(const ConfigExport &exported, const QString &path, QString 
 QString configFileBaseName(const QDateTime &when)
 {
     return QStringLiteral("config_file_") + when.toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString updateBackupName(const QString &model, int unit, const QDateTime &when)
+{
+    QString name = model;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("drive"));
+    return QStringLiteral("%1-unit%2-%3.cfg")
+        .arg(name)
+        .arg(unit)
+        .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QString withConfigSuffix(const QString &path)

@@ -98,5 +98,8 @@ bool writeConfigFile(const ConfigExport &exported, const QString &path, QString 
 
 // The proposed file name for an export made at that moment: "config_file_yyyyMMddhhmmss".
 QString configFileBaseName(const QDateTime &when);
+// The file name of the backup taken before a firmware update, "<model>-unit<n>-yyyyMMdd-HHmmss.cfg";
+// the model is cut down to characters that are safe in a file name.
+QString updateBackupName(const QString &model, int unit, const QDateTime &when);
 // The path with ".cfg" added when its file name has no extension.
 QString withConfigSuffix(const QString &path);

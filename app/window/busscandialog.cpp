@@ -1,11 +1,11 @@
 #include "busscandialog.h"
 
 #include "busscanner.h"
+#include "historyrecorder.h"
 #include "portlist.h"
 #include "registermap.h"
 #include "ui_busscandialog.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QJsonObject>
@@ -28,18 +28,10 @@ constexpr int DriveDefaultBaud = 115200;
 // The alarm bits by the names the window's alarm lamps carry, lowest bit first.
 QString alarmTexts(int flags)
 {
-    static const char *const names[RegisterMap::Alarm::Count] = {
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Temperature"),
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Locked"),
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Speed"),
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Init Failure"),
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Over Limit"),
-        QT_TRANSLATE_NOOP("AXOControlWindow", "Falling"),
-    };
     QStringList active;
     for (int bit = 0; bit < RegisterMap::Alarm::Count; ++bit) {
         if (flags & (1 << bit))
-            active << QCoreApplication::translate("AXOControlWindow", names[bit]);
+            active << HistoryRecorder::alarmName(bit);
     }
     return active.join(QStringLiteral(", "));
 }

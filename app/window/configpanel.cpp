@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QStatusBar>
 
 ConfigPanel::ConfigPanel(QWidget *window, QStatusBar *statusBar)
@@ -63,16 +62,7 @@ QString ConfigPanel::writeBackup(int unitId, const QString &programVersion, cons
     about.exported = QDateTime::currentDateTime();
     about.programVersion = programVersion;
     result.about = aboutMember(about, result);
-
-    QString model = about.model;
-    model.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
-    if (model.isEmpty() || model.startsWith(QLatin1Char('.')))
-        model.prepend(QStringLiteral("drive"));
-    const QString path
-        = QDir(folder).absoluteFilePath(QStringLiteral("%1-unit%2-%3.cfg")
-                                            .arg(model)
-                                            .arg(unitId)
-                                            .arg(about.exported.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QDir(folder).absoluteFilePath(updateBackupName(about.model, unitId, about.exported));
     QString error;
     if (!::writeConfigFile(result, path, &error)) {
         why = QStringLiteral("%1: %2").arg(path, error);

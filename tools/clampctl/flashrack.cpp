@@ -11,9 +11,9 @@
 #include "parametertable.h"
 #include "registermap.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace FlashRack {
@@ -56,18 +56,6 @@ UnitResult failed(UnitResult done, int code, const QString &why)
 
 } // namespace
 
-QString backupName(const QString &model, int unit, const QDateTime &when)
-{
-    QString name = model;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        name.prepend(QStringLiteral("drive"));
-    return QStringLiteral("%1-unit%2-%3.cfg")
-        .arg(name)
-        .arg(unit)
-        .arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
-}
-
 UnitResult run(DriveLink &link, int unit, const Plan &plan)
 {
     const auto stage = [&](const QString &text) {
@@ -80,7 +68,7 @@ UnitResult run(DriveLink &link, int unit, const Plan &plan)
         return UnitResult::failure(ExitCode::DriveFailed,
                                    QStringLiteral("no backup, nothing sent: %1").arg(link.errorText()));
     const QString backup
-        = QDir(plan.backupDir).absoluteFilePath(backupName(model, unit, QDateTime::currentDateTime()));
+        = QDir(plan.backupDir).absoluteFilePath(updateBackupName(model, unit, QDateTime::currentDateTime()));
     done.data.insert(QStringLiteral("backup"), backup);
     stage(QStringLiteral("backing up to %1").arg(backup));
     const UnitResult saved = ConfigBackup::run(link, unit, exportableRegions(), backup);

@@ -9,7 +9,6 @@
 #include "unitresult.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -28,9 +27,6 @@ struct Plan
     std::function<void(const QString &stage)> stage;
     std::function<void(int percent)> progress;
 };
-
-// "<model>-unit<N>-<yyyyMMdd-HHmmss>.cfg", the model reduced to what a file name may hold.
-QString backupName(const QString &model, int unit, const QDateTime &when);
 
 UnitResult run(DriveLink &link, int unit, const Plan &plan);
 
