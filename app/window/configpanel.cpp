@@ -57,10 +57,7 @@ QString ConfigPanel::writeBackup(int unitId, const QString &programVersion, cons
         return QString();
     }
     ConfigExport result = ::buildConfigExport(regions, regionWords);
-    ConfigAbout about = identityAbout(regionWords.value(RegisterMap::Region::Identity));
-    about.unitId = unitId;
-    about.exported = QDateTime::currentDateTime();
-    about.programVersion = programVersion;
+    const ConfigAbout about = aboutNow(unitId, programVersion);
     result.about = aboutMember(about, result);
     const QString path = QDir(folder).absoluteFilePath(updateBackupName(about.model, unitId, about.exported));
     QString error;
@@ -69,6 +66,16 @@ QString ConfigPanel::writeBackup(int unitId, const QString &programVersion, cons
         return QString();
     }
     return path;
+}
+
+// The drive's identity as last read, and who exported it when.
+ConfigAbout ConfigPanel::aboutNow(int unitId, const QString &programVersion) const
+{
+    ConfigAbout about = identityAbout(regionWords.value(RegisterMap::Region::Identity));
+    about.unitId = unitId;
+    about.exported = QDateTime::currentDateTime();
+    about.programVersion = programVersion;
+    return about;
 }
 
 void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion)
@@ -82,11 +89,7 @@ void ConfigPanel::buildConfigExport(const QList<int> &regions, int unitId, const
             words.insert(region, QVector<quint16>(RegisterMap::RegionWords, 0));
     }
     ConfigExport result = ::buildConfigExport(regions, words);
-    ConfigAbout about = identityAbout(regionWords.value(RegisterMap::Region::Identity));
-    about.unitId = unitId;
-    about.exported = QDateTime::currentDateTime();
-    about.programVersion = programVersion;
-    result.about = aboutMember(about, result);
+    result.about = aboutMember(aboutNow(unitId, programVersion), result);
 
     ConfigPreview preview(window);
     for (const ConfigRegionExport &region : result.regions) {

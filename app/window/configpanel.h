@@ -8,6 +8,7 @@
 #include <QVector>
 
 class AXORegionData;
+struct ConfigAbout;
 struct ConfigExport;
 
 class QStatusBar;
@@ -35,6 +36,7 @@ public:
 
 private:
     void buildConfigExport(const QList<int> &regions, int unitId, const QString &programVersion);
+    ConfigAbout aboutNow(int unitId, const QString &programVersion) const;
     void writeConfigFile(const ConfigExport &exported);
 
     QWidget *window;
