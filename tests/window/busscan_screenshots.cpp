@@ -2,10 +2,10 @@
 // of them with an alarm and a garbled reply at another id, in one language:
 //   QT_QPA_PLATFORM=offscreen busscan_screenshots <folder> <0 zh_CN | 1 en_GB>
 #include "appsettings.h"
-#include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "busscandialog.h"
 #include "panelfixture.h"
+#include "screenshotrun.h"
 #include "simdrive.h"
 
 #include <QApplication>
@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -22,18 +21,11 @@ using namespace PanelFixture;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: busscan_screenshots <folder> <0|1>\n");
+    ScreenshotRun run;
+    if (!run.start(argc, argv))
         return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(folder);
-    const int language = atoi(argv[2]);
-
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    AppSettings::instance()->setLanguage(language);
-    AppTranslator::instance()->load(language);
+    const QString folder = run.folder;
+    const int language = run.language;
 
     SimDrive drive({ QStringLiteral("--gateway"), QStringLiteral("0"), QStringLiteral("--unit-ids"),
                      QStringLiteral("1,2,4,5"), QStringLiteral("--fault"), QStringLiteral("badcrc 5"),

@@ -3,12 +3,12 @@
 // and after a write the drive refused part of.
 //   QT_QPA_PLATFORM=offscreen configimport_screenshots <folder> <0 zh_CN | 1 en_GB>
 #include "appsettings.h"
-#include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "configcomparedialog.h"
 #include "panelfixture.h"
 #include "parametertable.h"
 #include "registermap.h"
+#include "screenshotrun.h"
 #include "simdrive.h"
 
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -57,19 +56,12 @@ void importAndLook(AXOControlWindow *window, const QString &path,
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: configimport_screenshots <folder> <0|1>\n");
+    ScreenshotRun run;
+    if (!run.start(argc, argv))
         return 2;
-    }
-    const QDir folder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
-    QDir().mkpath(folder.path());
-    const int language = atoi(argv[2]);
+    const QDir folder(run.folder);
+    const int language = run.language;
     const QString locale = AppSettings::localeName(language);
-
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    AppSettings::instance()->setLanguage(language);
-    AppTranslator::instance()->load(language);
 
     SimDrive drive;
     if (!drive.start())
@@ -84,7 +76,7 @@ int main(int argc, char *argv[])
     }
     waitFor([&] { return drive.requests().contains(QStringLiteral("03:0x0700:48:1")); }, 5000);
 
-    const QString saved = QDir(work.path()).filePath(QStringLiteral("line3.cfg"));
+    const QString saved = QDir::current().absoluteFilePath(QStringLiteral("line3.cfg"));
     answerDialogsDuring({ [](QWidget *dialog) { button(dialog, "btnOk")->click(); },
                           [](QWidget *dialog) { button(dialog, "btnOk")->click(); },
                           [&](QWidget *dialog) {
@@ -117,7 +109,7 @@ int main(int argc, char *argv[])
         model << word;
     identity.insert(QStringLiteral("Product Model"), QJsonArray({ RegisterMap::ProductModel, model }));
     root.insert(QStringLiteral("Region 8"), identity);
-    const QString other = QDir(work.path()).filePath(QStringLiteral("mx9.cfg"));
+    const QString other = QDir::current().absoluteFilePath(QStringLiteral("mx9.cfg"));
     QFile otherFile(other);
     otherFile.open(QIODevice::WriteOnly);
     otherFile.write(QJsonDocument(root).toJson());

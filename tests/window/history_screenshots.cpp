@@ -2,16 +2,15 @@
 // alarm cycle and wandering motion, in one language:
 //   QT_QPA_PLATFORM=offscreen history_screenshots <folder> <0 zh_CN | 1 en_GB>
 #include "appsettings.h"
-#include "apptranslator.h"
 #include "axocontrolwindow.h"
 #include "historydialog.h"
 #include "panelfixture.h"
+#include "screenshotrun.h"
 #include "simdrive.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -20,18 +19,11 @@ using namespace PanelFixture;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: history_screenshots <folder> <0|1>\n");
+    ScreenshotRun run;
+    if (!run.start(argc, argv))
         return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(folder);
-    const int language = atoi(argv[2]);
-
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    AppSettings::instance()->setLanguage(language);
-    AppTranslator::instance()->load(language);
+    const QString folder = run.folder;
+    const int language = run.language;
 
     SimDrive drive({ QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--alarm-cycle"),
                      QStringLiteral("0x21,700,1300"), QStringLiteral("--wander") });
