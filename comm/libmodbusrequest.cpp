@@ -1,4 +1,5 @@
 #include "libmodbusconnection_p.h"
+#include "rtutcp/rtutcpframe.h"
 
 #include <cerrno>
 #include <cstring>
@@ -133,7 +134,7 @@ int Requester::transact(uint8_t *request, int length, uint16_t *destination)
         putWord(request + 2, 0);
         putWord(request + 4, length - 6);
     } else {
-        const uint16_t crc = TrafficTap::crc16(request, length);
+        const uint16_t crc = RtuTcp::crc16(request, static_cast<size_t>(length));
         request[length++] = static_cast<uint8_t>(crc & 0xFF);
         request[length++] = static_cast<uint8_t>(crc >> 8);
     }

@@ -1,5 +1,7 @@
 #include "traffictap.h"
 
+#include "rtutcp/rtutcpframe.h"
+
 #include <QMutexLocker>
 
 #include <ctime>
@@ -29,7 +31,7 @@ void TrafficFrame::decode(const TrafficFrame *request)
     if (rtuFraming && size >= 4) {
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
         const uint16_t received = static_cast<uint16_t>(data[size - 2] | (data[size - 1] << 8));
-        crc = TrafficTap::crc16(data, size - 2) == received ? FrameCrc::Ok : FrameCrc::Bad;
+        crc = RtuTcp::crc16(data, static_cast<size_t>(size - 2)) == received ? FrameCrc::Ok : FrameCrc::Bad;
     }
     if (size < header + 2)
         return;
@@ -139,17 +141,6 @@ qint64 nowNs()
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<qint64>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-uint16_t crc16(const uint8_t *data, int length)
-{
-    uint16_t crc = 0xFFFF;
-    for (int i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    }
-    return crc;
 }
 
 TrafficFrame report(TrafficObserver &observer, FrameTransport transport, FrameDirection direction,

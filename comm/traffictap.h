@@ -109,8 +109,6 @@ namespace TrafficTap {
 // CLOCK_MONOTONIC in nanoseconds.
 WIREHUB_EXPORT qint64 nowNs();
 
-WIREHUB_EXPORT uint16_t crc16(const uint8_t *data, int length);
-
 // Builds, decodes and hands a frame to observer.
 WIREHUB_EXPORT TrafficFrame report(TrafficObserver &observer, FrameTransport transport,
                                    FrameDirection direction, const uint8_t *bytes, int length,

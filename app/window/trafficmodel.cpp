@@ -1,5 +1,7 @@
 #include "trafficmodel.h"
 
+#include "rtutcp/rtutcpframe.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -317,7 +319,7 @@ QVector<QPair<QString, QString>> TrafficModel::fields(const TrafficFrame &frame)
     if (rtu && bytes.size() >= 4) {
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
         const int received = data[bytes.size() - 2] | (data[bytes.size() - 1] << 8);
-        const int computed = TrafficTap::crc16(data, bytes.size() - 2);
+        const int computed = RtuTcp::crc16(data, static_cast<size_t>(bytes.size() - 2));
         add(tr("CRC received"), hex(received, 4));
         add(tr("CRC computed"),
             received == computed ? tr("%1 (matches)").arg(hex(computed, 4))
