@@ -51,9 +51,9 @@ BusScanDialog::BusScanDialog(QWidget *parent)
     ui->setupUi(contentWidget());
     setWindowTitle(tr("Find Drives"));
 
-    ui->cBoxScanMode->addItem(QStringLiteral("Modbus RTU"), ModeRTU);
-    ui->cBoxScanMode->addItem(QStringLiteral("Modbus TCP"), ModeTCP);
-    ui->cBoxScanMode->addItem(QStringLiteral("Pass Through TCP"), ModePassThrough);
+    ui->cBoxScanMode->addItem(QStringLiteral("Modbus RTU"), LinkSettings::Serial);
+    ui->cBoxScanMode->addItem(QStringLiteral("Modbus TCP"), LinkSettings::Tcp);
+    ui->cBoxScanMode->addItem(QStringLiteral("Pass Through TCP"), LinkSettings::Gateway);
     for (int baud : RegisterMap::BaudRates) {
         auto *item = new QListWidgetItem(QString::number(baud), ui->listScanBauds);
         item->setData(Qt::UserRole, baud);
@@ -90,10 +90,8 @@ void BusScanDialog::prefill(const LinkSettings &line)
 {
     if (m_scanner->isRunning())
         return;
-    const int mode = line.kind == LinkSettings::Tcp ? ModeTCP
-        : line.kind == LinkSettings::Gateway        ? ModePassThrough
-                                                    : ModeRTU;
-    ui->cBoxScanMode->setCurrentIndex(ui->cBoxScanMode->findData(mode));
+    const int kind = line.kind == LinkSettings::None ? LinkSettings::Serial : line.kind;
+    ui->cBoxScanMode->setCurrentIndex(ui->cBoxScanMode->findData(kind));
     if (line.kind == LinkSettings::Serial) {
         if (!line.device.isEmpty())
             ui->cBoxScanPort->setCurrentText(line.device);
@@ -121,7 +119,7 @@ void BusScanDialog::fillPorts()
 
 void BusScanDialog::showModeFields()
 {
-    const bool serial = ui->cBoxScanMode->currentData().toInt() == ModeRTU;
+    const bool serial = ui->cBoxScanMode->currentData().toInt() == LinkSettings::Serial;
     ui->cBoxScanPort->setEnabled(serial);
     ui->listScanBauds->setEnabled(serial);
     ui->lineEditScanHost->setEnabled(!serial);
@@ -133,8 +131,8 @@ QList<LinkSettings> BusScanDialog::linesToScan(QString &why) const
     LinkSettings base = m_lines.value(QString());
     base.timeoutMs = 0;
     QList<LinkSettings> lines;
-    const int mode = ui->cBoxScanMode->currentData().toInt();
-    if (mode == ModeRTU) {
+    const auto kind = LinkSettings::Kind(ui->cBoxScanMode->currentData().toInt());
+    if (kind == LinkSettings::Serial) {
         base.kind = LinkSettings::Serial;
         base.device = ui->cBoxScanPort->currentText().trimmed();
         if (base.device.isEmpty()) {
@@ -153,7 +151,7 @@ QList<LinkSettings> BusScanDialog::linesToScan(QString &why) const
             why = tr("Check at least one baud rate.");
         return lines;
     }
-    base.kind = mode == ModeTCP ? LinkSettings::Tcp : LinkSettings::Gateway;
+    base.kind = kind;
     base.host = ui->lineEditScanHost->text().trimmed();
     base.port = ui->sBoxScanTcpPort->value();
     if (base.host.isEmpty()) {
@@ -229,14 +227,14 @@ int BusScanDialog::appendRow(const QString &where, const QStringList &cells)
 
 void BusScanDialog::addFound(const LineScanner::Found &hit)
 {
+    const QString alarms = alarmTexts(hit.alarmFlags);
     QString state;
     if (!hit.stateRead)
         state = tr("state not read");
-    else if (alarmTexts(hit.alarmFlags).isEmpty())
+    else if (alarms.isEmpty())
         state = hit.enabled ? tr("enabled, no alarm") : tr("disabled, no alarm");
     else
-        state = (hit.enabled ? tr("enabled, alarm: %1") : tr("disabled, alarm: %1"))
-                    .arg(alarmTexts(hit.alarmFlags));
+        state = (hit.enabled ? tr("enabled, alarm: %1") : tr("disabled, alarm: %1")).arg(alarms);
     const QJsonObject &identity = hit.identity;
     appendRow(hit.where,
               { QString::number(hit.unit), identity.value(QStringLiteral("model")).toString(),

@@ -22,14 +22,6 @@ class BusScanDialog : public FramelessDialog
     Q_OBJECT
 
 public:
-    // Modes as the connection panel numbers them.
-    enum Mode
-    {
-        ModeRTU = 0,
-        ModeTCP = 1,
-        ModePassThrough = 2,
-    };
-
     explicit BusScanDialog(QWidget *parent = nullptr);
     ~BusScanDialog() override;
 

@@ -31,6 +31,23 @@ enum ConnectMode
     ModePassThrough = 2,
 };
 
+LinkSettings::Kind kindOfMode(unsigned mode)
+{
+    switch (mode) {
+    case ModeTCP:
+        return LinkSettings::Tcp;
+    case ModePassThrough:
+        return LinkSettings::Gateway;
+    default:
+        return LinkSettings::Serial;
+    }
+}
+
+unsigned modeOfKind(LinkSettings::Kind kind)
+{
+    return kind == LinkSettings::Tcp ? ModeTCP : kind == LinkSettings::Gateway ? ModePassThrough : ModeRTU;
+}
+
 void setSettingsEnabled(QWidget *frame, bool enabled)
 {
     for (QComboBox *box : frame->findChildren<QComboBox *>())
@@ -325,17 +342,7 @@ LinkSettings ConnectionPanel::shownLine() const
     LinkSettings line;
     const Ui::AXOFrameModbusRTUSettings *rtu = rtuSettingsFrame->form();
     const Ui::AXOFrameModbusTCPSettings *tcp = tcpSettingsFrame->form();
-    switch (ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt()) {
-    case ModeTCP:
-        line.kind = LinkSettings::Tcp;
-        break;
-    case ModePassThrough:
-        line.kind = LinkSettings::Gateway;
-        break;
-    default:
-        line.kind = LinkSettings::Serial;
-        break;
-    }
+    line.kind = kindOfMode(ui->cBoxConnectMode->currentData(Qt::UserRole).toUInt());
     const QString port = rtu->cBoxRtuName->currentText().trimmed();
     line.device = port.isEmpty() ? QString() : Platform::serialDevicePath(port);
     line.baud = rtu->cBoxBaud->currentText().toInt();
@@ -367,9 +374,7 @@ void ConnectionPanel::connectToScanned(const LinkSettings &line, int unit)
         statusBar->showMessage(tr("Disconnect first to connect to the drive at unit %1.").arg(unit), 5000);
         return;
     }
-    const unsigned mode = line.kind == LinkSettings::Tcp ? ModeTCP
-        : line.kind == LinkSettings::Gateway             ? ModePassThrough
-                                                         : ModeRTU;
+    const unsigned mode = modeOfKind(line.kind);
     ui->cBoxConnectMode->setCurrentIndex(ui->cBoxConnectMode->findData(mode));
     if (mode == ModeRTU) {
         Ui::AXOFrameModbusRTUSettings *rtu = rtuSettingsFrame->form();

@@ -45,7 +45,7 @@ bool scanEnded(BusScanDialog *dialog, int timeoutMs = 20000)
 void aimAtSerialLine(BusScanDialog *dialog, const QString &path, const QString &timeoutMs)
 {
     auto *modes = child<QComboBox>(dialog, "cBoxScanMode");
-    modes->setCurrentIndex(modes->findData(int(BusScanDialog::ModeRTU)));
+    modes->setCurrentIndex(modes->findText(QStringLiteral("Modbus RTU")));
     auto *port = child<QComboBox>(dialog, "cBoxScanPort");
     port->lineEdit()->clear();
     QTest::keyClicks(port->lineEdit(), path);
