@@ -5,7 +5,6 @@
 #include "registermap.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QVector>
 
 LineScanner::LineScanner(QList<LinkSettings> lines, QList<int> units, int probeTimeoutMs)
@@ -33,8 +32,6 @@ void LineScanner::readState(DriveLink &link, int unit, Found &hit)
     hit.stateRead = true;
     hit.enabled = enable.value(0) != 0;
     hit.alarmFlags = status.data.value(QStringLiteral("alarmFlags")).toInt();
-    for (const QJsonValue &name : status.data.value(QStringLiteral("alarms")).toArray())
-        hit.alarms << name.toString();
 }
 
 bool LineScanner::run()

@@ -31,7 +31,6 @@ public:
         bool stateRead = false; // the drive answered the state questions too
         bool enabled = false;
         int alarmFlags = 0;
-        QStringList alarms;
     };
     struct Note
     {
